@@ -1,0 +1,59 @@
+#include "game/LineaDeOrdenes.h"
+
+#include "game/VersionJuego.h"
+
+#include <cstdio>
+
+namespace LineaDeOrdenes {
+
+void Declarar(CommandLine& cl) {
+    cl.option("servidor", "URL", "dirección base del servicio (vacía: el servidor integrado)");
+    cl.option("ventana", "WxH", "tamaño de la ventana (por defecto 1280x720)");
+    cl.flag("pantalla-completa", "empezar a pantalla completa");
+    cl.flag("sin-ventana", "sin ventana, sin GL y sin sonido; corre el mismo juego");
+    cl.option("fotogramas", "N", "correr N fotogramas y salir");
+    cl.option("captura", "FILE.png", "guardar el último fotograma en un PNG (tras --fotogramas, 30 por defecto)");
+    cl.flag("paso-fijo", "cada fotograma avanza 1/60 s exactos (pruebas deterministas)");
+    cl.option("datos", "DIR", "guardar ajustes y archivos en DIR en vez de la carpeta del usuario");
+    cl.flag("help", "mostrar esta ayuda");
+}
+
+std::string Ayuda(const CommandLine& cl) {
+    return cl.help(std::string(VersionJuego::Linea) + "\nuso: tarvok [opciones]");
+}
+
+bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error) {
+    config.title = VersionJuego::Titulo;
+    config.appName = "tarvok-royale";
+    if (auto v = cl.value("ventana")) {
+        int w = 0, h = 0;
+        if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            error = "--ventana espera ANCHOxALTO, por ejemplo 1280x720";
+            return false;
+        }
+        config.width = w;
+        config.height = h;
+    }
+    config.fullscreen = cl.has("pantalla-completa");
+    config.headless = cl.has("sin-ventana");
+    config.fixedStep = cl.has("paso-fijo");
+    config.dataDir = cl.value("datos", "");
+    config.capturePath = cl.value("captura", "");
+    if (cl.has("fotogramas")) {
+        auto n = cl.intValue("fotogramas");
+        if (!n || *n < 1) {
+            error = "--fotogramas espera un número entero positivo";
+            return false;
+        }
+        config.frames = *n;
+    } else if (!config.capturePath.empty()) {
+        config.frames = 30;
+    }
+    if (!config.capturePath.empty() && config.headless) {
+        error = "--captura necesita una ventana; quita --sin-ventana";
+        return false;
+    }
+    return true;
+}
+
+} // namespace LineaDeOrdenes

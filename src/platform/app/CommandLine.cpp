@@ -1,0 +1,89 @@
+#include "platform/app/CommandLine.h"
+
+#include <charconv>
+
+void CommandLine::flag(const std::string& name, const std::string& help) { specs_.push_back({name, "", help}); }
+
+void CommandLine::option(const std::string& name, const std::string& valueName, const std::string& help) {
+    specs_.push_back({name, valueName, help});
+}
+
+bool CommandLine::parse(int argc, const char* const* argv, std::string& error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
+    return parse(args, error);
+}
+
+bool CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
+    values_.clear();
+    for (size_t i = 0; i < args.size(); i++) {
+        std::string arg = args[i];
+        std::string inlineValue;
+        bool hasInline = false;
+        if (arg.rfind("--", 0) != 0) {
+            error = "unexpected argument: " + arg;
+            return false;
+        }
+        arg = arg.substr(2);
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInline = true;
+        }
+        const Spec* spec = nullptr;
+        for (const Spec& s : specs_)
+            if (s.name == arg) spec = &s;
+        if (!spec) {
+            error = "unknown option: --" + arg;
+            return false;
+        }
+        if (spec->valueName.empty()) {
+            if (hasInline) {
+                error = "--" + arg + " takes no value";
+                return false;
+            }
+            values_[arg] = "";
+        } else if (hasInline) {
+            values_[arg] = inlineValue;
+        } else {
+            if (i + 1 >= args.size()) {
+                error = "--" + arg + " needs " + spec->valueName;
+                return false;
+            }
+            values_[arg] = args[++i];
+        }
+    }
+    return true;
+}
+
+bool CommandLine::has(const std::string& name) const { return values_.count(name) > 0; }
+
+std::optional<std::string> CommandLine::value(const std::string& name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string CommandLine::value(const std::string& name, const std::string& fallback) const {
+    return value(name).value_or(fallback);
+}
+
+std::optional<int> CommandLine::intValue(const std::string& name) const {
+    auto v = value(name);
+    if (!v) return std::nullopt;
+    int out = 0;
+    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
+    if (ec != std::errc() || p != v->data() + v->size()) return std::nullopt;
+    return out;
+}
+
+std::string CommandLine::help(const std::string& usage) const {
+    std::string out = usage + "\n\n";
+    for (const Spec& s : specs_) {
+        std::string left = "  --" + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
+        if (left.size() < 30) left.resize(30, ' ');
+        else left += "  ";
+        out += left + s.help + "\n";
+    }
+    return out;
+}

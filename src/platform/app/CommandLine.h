@@ -1,0 +1,34 @@
+// A small command-line parser: "--name" flags and "--name VALUE" options, declared with help texts, so
+// that --help lists everything and unknown arguments are reported.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CommandLine {
+public:
+    void flag(const std::string& name, const std::string& help);
+    void option(const std::string& name, const std::string& valueName, const std::string& help);
+
+    // False with `error` set for an unknown argument or a missing value.
+    bool parse(int argc, const char* const* argv, std::string& error);
+    bool parse(const std::vector<std::string>& args, std::string& error);
+
+    bool has(const std::string& name) const;
+    std::optional<std::string> value(const std::string& name) const;
+    std::string value(const std::string& name, const std::string& fallback) const;
+    // Null when absent or not a whole number.
+    std::optional<int> intValue(const std::string& name) const;
+    std::string help(const std::string& usage) const;
+
+private:
+    struct Spec {
+        std::string name;
+        std::string valueName; // empty for flags
+        std::string help;
+    };
+    std::vector<Spec> specs_;
+    std::map<std::string, std::string> values_;
+};
