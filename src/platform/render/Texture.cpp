@@ -1,0 +1,91 @@
+#include "platform/render/Texture.h"
+
+#include "platform/app/App.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_t* rgba, const Options& o) {
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->width_ = std::max(1, width);
+    t->height_ = std::max(1, height);
+    t->options_ = o;
+    t->pixels_.assign(static_cast<size_t>(t->width_) * static_cast<size_t>(t->height_) * 4, 255);
+    if (rgba) std::memcpy(t->pixels_.data(), rgba, t->pixels_.size());
+    t->upload();
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint8_t px[4] = {r, g, b, a};
+    Options o;
+    o.mipmaps = false;
+    o.filter = TextureFilter::Point;
+    return fromPixels(1, 1, px, o);
+}
+
+Texture::~Texture() {
+    if (handle_ && App::hasGL()) glDeleteTextures(1, &handle_);
+}
+
+void Texture::update(const uint8_t* rgba) {
+    std::memcpy(pixels_.data(), rgba, pixels_.size());
+    upload();
+}
+
+void Texture::setWrap(TextureWrap w) {
+    options_.wrap = w;
+    applySampling();
+}
+
+void Texture::setFilter(TextureFilter f) {
+    options_.filter = f;
+    applySampling();
+}
+
+void Texture::setAnisotropy(float a) {
+    options_.anisotropy = a;
+    applySampling();
+}
+
+void Texture::upload() {
+    if (!App::hasGL()) return;
+    if (!handle_) glGenTextures(1, &handle_);
+    glBindTexture(GL_TEXTURE_2D, handle_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // GL's first row is the bottom one; flip while uploading so that uv (0, 0) is the bottom-left corner.
+    size_t row = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> flipped(pixels_.size());
+    for (int y = 0; y < height_; y++)
+        std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
+                    pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+    GLint internal = options_.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (options_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    applySampling();
+}
+
+void Texture::applySampling() {
+    if (!handle_ || !App::hasGL()) return;
+    glBindTexture(GL_TEXTURE_2D, handle_);
+    GLint wrap = options_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    GLint mag = options_.filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
+    GLint min = mag;
+    if (options_.mipmaps) {
+        if (options_.filter == TextureFilter::Trilinear) min = GL_LINEAR_MIPMAP_LINEAR;
+        else if (options_.filter == TextureFilter::Bilinear) min = GL_LINEAR_MIPMAP_NEAREST;
+        else min = GL_NEAREST_MIPMAP_NEAREST;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        GLfloat maxAniso = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(options_.anisotropy, 1.0f, maxAniso));
+    }
+}
