@@ -18,6 +18,7 @@ struct AppConfig {
     std::string dataDir;          // overrides the user data directory
     int targetFps = 60;
     bool vsync = true;
+    bool gles = false; // ask for an OpenGL ES 3.0 context (always on in TARVOK_GLES builds)
 };
 
 namespace App {
@@ -47,7 +48,7 @@ Hooks& hooks();
 const AppConfig& config();
 bool headless();
 bool hasGL();
-bool isGLES();
+bool isGLES(); // the context is OpenGL ES 3.0: shaders compile as GLSL ES 3.00
 int width();  // drawable pixels
 int height();
 float dpiScale(); // drawable pixels per window point
