@@ -23,18 +23,19 @@ char32_t next(std::string_view s, size_t& i) {
         return b;
     }
     int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0 || b >= 0xF8 || i + static_cast<size_t>(extra) >= s.size()) {
+    if (extra < 0 || b >= 0xF8) {
         i++;
         return 0xFFFD;
     }
+    // A truncated or broken sequence is one replacement character for the bytes it did have.
     char32_t c = b & (0x3F >> extra);
     for (int k = 1; k <= extra; k++) {
-        unsigned char cb = byte(i + static_cast<size_t>(k));
-        if ((cb & 0xC0) != 0x80) {
-            i += static_cast<size_t>(k);
+        size_t at = i + static_cast<size_t>(k);
+        if (at >= s.size() || (byte(at) & 0xC0) != 0x80) {
+            i = at;
             return 0xFFFD;
         }
-        c = (c << 6) | (cb & 0x3F);
+        c = (c << 6) | (byte(at) & 0x3F);
     }
     i += static_cast<size_t>(extra) + 1;
     // Overlong forms and surrogates are invalid.
