@@ -28,11 +28,15 @@ static_assert(sizeof(Morvena::Obj) == 28, "the object record is seven 4-byte fie
 constexpr size_t Muestras = static_cast<size_t>(Morvena::N) * Morvena::N;
 
 // Grid coordinate of sample index j (or i): (j/256 − 0.5) × 400, exact in float.
-float Coordenada(int32_t j) { return (static_cast<float>(j) / 256.0f - 0.5f) * 400.0f; }
+float Coordenada(int32_t j) {
+    return (static_cast<float>(j) / 256.0f - 0.5f) * 400.0f;
+}
 
 } // namespace
 
-Morvena::Morvena() : alturas(Muestras, 0.0f) { objetos.reserve(512); }
+Morvena::Morvena() : alturas(Muestras, 0.0f) {
+    objetos.reserve(512);
+}
 
 void Morvena::Iniciar(int32_t s) {
     if (construido && s == semilla) return;
@@ -47,7 +51,9 @@ void Morvena::Iniciar(int32_t s) {
 
 // --- River and grid ---
 
-float Morvena::RioX(float z) { return 16.0f * Seno(0.018f * z + 0.7f) - 58.0f + 9.0f * Seno(0.041f * z + 2.1f); }
+float Morvena::RioX(float z) {
+    return 16.0f * Seno(0.018f * z + 0.7f) - 58.0f + 9.0f * Seno(0.041f * z + 2.1f);
+}
 
 void Morvena::LlenarAlturas(int32_t s) {
     const int32_t semillaFina = static_cast<int32_t>(static_cast<uint32_t>(s) + 99u);
@@ -120,12 +126,12 @@ void Morvena::Poner(int32_t tipo, float x, float z, float escala, float giro, fl
 
 // The server names weapon points by their place in this list, so its order never changes.
 void Morvena::ColocarFijos() {
-    Poner(9, 38.0f, 20.0f, 1.0f, 15.0f, 4.5f, 15.0f);      // tower
-    Poner(10, -24.0f, -14.0f, 1.0f, -25.0f, 0.0f, 11.0f);  // arch
-    Poner(18, -18.56f, -11.46f, 1.0f, 0.0f, 1.6f, 10.0f);  // the arch's pillars
+    Poner(9, 38.0f, 20.0f, 1.0f, 15.0f, 4.5f, 15.0f);     // tower
+    Poner(10, -24.0f, -14.0f, 1.0f, -25.0f, 0.0f, 11.0f); // arch
+    Poner(18, -18.56f, -11.46f, 1.0f, 0.0f, 1.6f, 10.0f); // the arch's pillars
     Poner(18, -29.44f, -16.54f, 1.0f, 0.0f, 1.6f, 10.0f);
-    Poner(11, 4.0f, -40.0f, 1.0f, 0.0f, 8.0f, 3.0f);       // platform
-    for (int32_t k = 0; k < 6; ++k) {                      // ring of wall panels around the centre
+    Poner(11, 4.0f, -40.0f, 1.0f, 0.0f, 8.0f, 3.0f); // platform
+    for (int32_t k = 0; k < 6; ++k) {                // ring of wall panels around the centre
         const float th = static_cast<float>(k) * DosPi / 6.0f + 0.4f;
         Poner(12, 27.0f * Coseno(th), 27.0f * Seno(th), 1.0f, th * -57.29578f, 2.4f, 6.5f);
     }
@@ -138,11 +144,11 @@ void Morvena::ColocarFijos() {
     Poner(23, 25.0f, -25.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     Poner(23, -15.0f, 40.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     Poner(25, -5.0f, -55.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-    Poner(24, 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 0.0f);         // teleporters
+    Poner(24, 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 0.0f); // teleporters
     Poner(24, 55.0f, 15.0f, 0.0f, 0.0f, 1.5f, 0.0f);
     Poner(24, -30.0f, 30.0f, 1.0f, 0.0f, 1.5f, 0.0f);
     Poner(24, 30.0f, -45.0f, 1.0f, 0.0f, 1.5f, 0.0f);
-    Poner(19, -24.0f, -14.0f, 1.0f, 0.0f, 0.5f, 0.0f);     // medical kits
+    Poner(19, -24.0f, -14.0f, 1.0f, 0.0f, 0.5f, 0.0f); // medical kits
     Poner(19, 44.0f, 24.0f, 1.0f, 0.0f, 0.5f, 0.0f);
     Poner(19, -7.0f, -31.0f, 1.0f, 0.0f, 0.5f, 0.0f);
     Poner(19, 13.0f, 9.0f, 1.0f, 0.0f, 0.5f, 0.0f);
@@ -249,8 +255,8 @@ void Morvena::ColocarAlAzar(int32_t s) {
 
 // The first point of a spiral around each anchor that is clear, gentle and inside the play area.
 void Morvena::ColocarVehiculos() {
-    static constexpr float Anclas[8][2] = {{18.0f, 26.0f},  {-22.0f, 40.0f}, {58.0f, -24.0f}, {-12.0f, -60.0f},
-                                           {72.0f, 48.0f},  {30.0f, -95.0f}, {-40.0f, -20.0f}, {90.0f, 0.0f}};
+    static constexpr float Anclas[8][2] = {{18.0f, 26.0f}, {-22.0f, 40.0f}, {58.0f, -24.0f},  {-12.0f, -60.0f},
+                                           {72.0f, 48.0f}, {30.0f, -95.0f}, {-40.0f, -20.0f}, {90.0f, 0.0f}};
     for (int32_t i = 0; i < 8; ++i) {
         for (int32_t k = 0; k < 80; ++k) {
             const float rho = 1.5f * static_cast<float>(k);

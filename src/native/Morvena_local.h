@@ -29,9 +29,13 @@ static_assert(std::bit_cast<uint32_t>(DosPi) == 0x40C90FDBu);
 extern float (*volatile const Seno)(float);
 extern float (*volatile const Coseno)(float);
 
-inline float Suave(float t) { return t * t * (3.0f - 2.0f * t); }
+inline float Suave(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
-inline float Recortar01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+inline float Recortar01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 // Truncation toward zero that saturates instead of overflowing; NaN reads as 0.
 inline int32_t Truncar(float v) {

@@ -17,21 +17,39 @@ Morvena& Mundo() {
 
 extern "C" {
 
-int32_t morvena_version() { return Morvena::Version; }
-void morvena_iniciar(int32_t semilla) { Mundo().Iniciar(semilla); }
-int32_t morvena_n() { return Morvena::N; }
-float morvena_tam() { return Morvena::Tam; }
-float morvena_agua() { return Morvena::Agua; }
-float morvena_limite() { return Morvena::Limite; }
-float morvena_rio_x(float z) { return Morvena::RioX(z); }
-float morvena_altura(float x, float z) { return Mundo().Altura(x, z); }
+int32_t morvena_version() {
+    return Morvena::Version;
+}
+void morvena_iniciar(int32_t semilla) {
+    Mundo().Iniciar(semilla);
+}
+int32_t morvena_n() {
+    return Morvena::N;
+}
+float morvena_tam() {
+    return Morvena::Tam;
+}
+float morvena_agua() {
+    return Morvena::Agua;
+}
+float morvena_limite() {
+    return Morvena::Limite;
+}
+float morvena_rio_x(float z) {
+    return Morvena::RioX(z);
+}
+float morvena_altura(float x, float z) {
+    return Mundo().Altura(x, z);
+}
 
 void morvena_alturas(float* destino) {
     const auto alturas = Mundo().Alturas();
     std::memcpy(destino, alturas.data(), alturas.size_bytes());
 }
 
-int32_t morvena_objetos(float* destino, int32_t maximo) { return Mundo().CopiarObjetos(destino, maximo); }
+int32_t morvena_objetos(float* destino, int32_t maximo) {
+    return Mundo().CopiarObjetos(destino, maximo);
+}
 
 int32_t morvena_visible(float ax, float ay, float az, float bx, float by, float bz) {
     return Mundo().Visible(ax, ay, az, bx, by, bz) ? 1 : 0;
@@ -45,6 +63,8 @@ void morvena_ia(const float* ent, int32_t n, const float* objetivos, float t, fl
     Mundo().Ia(ent, n, objetivos, t, sal);
 }
 
-int32_t morvena_aparicion(int32_t i, float* xyz) { return Mundo().Aparicion(i, xyz); }
+int32_t morvena_aparicion(int32_t i, float* xyz) {
+    return Mundo().Aparicion(i, xyz);
+}
 
 } // extern "C"

@@ -11,10 +11,10 @@ extern "C" {
 int32_t morvena_version();
 // Builds grid and object list for the seed; returns at once when that seed is already built.
 void morvena_iniciar(int32_t semilla);
-int32_t morvena_n();       // 257 samples per grid side
-float morvena_tam();       // 400 m, side of the grid
-float morvena_agua();      // −1.2 m, the water level
-float morvena_limite();    // 140 m, radius of the playable area
+int32_t morvena_n();    // 257 samples per grid side
+float morvena_tam();    // 400 m, side of the grid
+float morvena_agua();   // −1.2 m, the water level
+float morvena_limite(); // 140 m, radius of the playable area
 float morvena_rio_x(float z);
 float morvena_altura(float x, float z);
 // Copies the whole grid, 257 × 257 floats row-major (row i follows z, column j follows x).

@@ -66,7 +66,9 @@ uint64_t Huella(const Mundo& m) {
     return h;
 }
 
-float Coord(int32_t j) { return (static_cast<float>(j) / 256.0f - 0.5f) * 400.0f; }
+float Coord(int32_t j) {
+    return (static_cast<float>(j) / 256.0f - 0.5f) * 400.0f;
+}
 
 } // namespace
 
@@ -150,10 +152,12 @@ TEST(Morvena, ObjetosCopiaComoMuchoLoPedido) {
     std::vector<float> b(7 * 1024 + 7, marca);
 
     EXPECT_EQ(morvena_objetos(b.data(), 5), 5);
-    const float esperado[35] = {9,  38,     20,     1, 15,  4.5f, 15, 10, -24,    -14,    1, -25, 0, 11,
-                                18, -18.56f, -11.46f, 1, 0, 1.6f, 10, 18, -29.44f, -16.54f, 1, 0,   1.6f, 10,
-                                11, 4,      -40,    1, 0,   8,    3};
-    for (int k = 0; k < 35; ++k) EXPECT_EQ(b[k], esperado[k]) << "float " << k;
+    // The tower, the arch, its two pillars and the platform.
+    const float esperado[5][7] = {
+        {9, 38, 20, 1, 15, 4.5f, 15},           {10, -24, -14, 1, -25, 0, 11}, {18, -18.56f, -11.46f, 1, 0, 1.6f, 10},
+        {18, -29.44f, -16.54f, 1, 0, 1.6f, 10}, {11, 4, -40, 1, 0, 8, 3},
+    };
+    for (int k = 0; k < 35; ++k) EXPECT_EQ(b[k], esperado[k / 7][k % 7]) << "float " << k;
     EXPECT_EQ(b[35], marca);
 
     std::vector<float> c(14, marca);
@@ -173,15 +177,33 @@ TEST(Morvena, ListaFijaEnSuOrden) {
         float tipo, x, z, escala, giro, radio, alto;
     };
     const Fijo fijos[] = {
-        {9, 38, 20, 1, 15, 4.5f, 15},       {10, -24, -14, 1, -25, 0, 11},      {18, -18.56f, -11.46f, 1, 0, 1.6f, 10},
-        {18, -29.44f, -16.54f, 1, 0, 1.6f, 10}, {11, 4, -40, 1, 0, 8, 3},       {12, 0, 0, 1, 0, 2.4f, 6.5f},
-        {12, 0, 0, 1, 0, 2.4f, 6.5f},       {12, 0, 0, 1, 0, 2.4f, 6.5f},       {12, 0, 0, 1, 0, 2.4f, 6.5f},
-        {12, 0, 0, 1, 0, 2.4f, 6.5f},       {12, 0, 0, 1, 0, 2.4f, 6.5f},       {17, 38, 12.5f, 1, 0, 0, 0},
-        {16, 4, -33.5f, 1, 0, 0, 0},        {21, 8, 20, 1, 0, 0, 0},            {21, -18, -38, 1, 0, 0, 0},
-        {22, -6, 16, 1, 0, 0, 0},           {22, 33, 26, 1, 0, 0, 0},           {23, 25, -25, 1, 0, 0, 0},
-        {23, -15, 40, 1, 0, 0, 0},          {25, -5, -55, 1, 0, 0, 0},          {24, 0, 0, 0, 0, 1.5f, 0},
-        {24, 55, 15, 0, 0, 1.5f, 0},        {24, -30, 30, 1, 0, 1.5f, 0},       {24, 30, -45, 1, 0, 1.5f, 0},
-        {19, -24, -14, 1, 0, 0.5f, 0},      {19, 44, 24, 1, 0, 0.5f, 0},        {19, -7, -31, 1, 0, 0.5f, 0},
+        {9, 38, 20, 1, 15, 4.5f, 15},
+        {10, -24, -14, 1, -25, 0, 11},
+        {18, -18.56f, -11.46f, 1, 0, 1.6f, 10},
+        {18, -29.44f, -16.54f, 1, 0, 1.6f, 10},
+        {11, 4, -40, 1, 0, 8, 3},
+        {12, 0, 0, 1, 0, 2.4f, 6.5f},
+        {12, 0, 0, 1, 0, 2.4f, 6.5f},
+        {12, 0, 0, 1, 0, 2.4f, 6.5f},
+        {12, 0, 0, 1, 0, 2.4f, 6.5f},
+        {12, 0, 0, 1, 0, 2.4f, 6.5f},
+        {12, 0, 0, 1, 0, 2.4f, 6.5f},
+        {17, 38, 12.5f, 1, 0, 0, 0},
+        {16, 4, -33.5f, 1, 0, 0, 0},
+        {21, 8, 20, 1, 0, 0, 0},
+        {21, -18, -38, 1, 0, 0, 0},
+        {22, -6, 16, 1, 0, 0, 0},
+        {22, 33, 26, 1, 0, 0, 0},
+        {23, 25, -25, 1, 0, 0, 0},
+        {23, -15, 40, 1, 0, 0, 0},
+        {25, -5, -55, 1, 0, 0, 0},
+        {24, 0, 0, 0, 0, 1.5f, 0},
+        {24, 55, 15, 0, 0, 1.5f, 0},
+        {24, -30, 30, 1, 0, 1.5f, 0},
+        {24, 30, -45, 1, 0, 1.5f, 0},
+        {19, -24, -14, 1, 0, 0.5f, 0},
+        {19, 44, 24, 1, 0, 0.5f, 0},
+        {19, -7, -31, 1, 0, 0.5f, 0},
         {19, 13, 9, 1, 0, 0.5f, 0},
     };
     for (int32_t k = 0; k < 28; ++k) {
@@ -207,10 +229,13 @@ TEST(Morvena, ListaFijaEnSuOrden) {
 
 // The rules each pass must keep, read back from the finished list of every biome.
 TEST(Morvena, CadaPasadaRespetaSusReglas) {
-    static constexpr float Anclas[8][2] = {{18, 26}, {-22, 40}, {58, -24}, {-12, -60},
+    static constexpr float Anclas[8][2] = {{18, 26}, {-22, 40}, {58, -24},  {-12, -60},
                                            {72, 48}, {30, -95}, {-40, -20}, {90, 0}};
     static constexpr int32_t Rocas[3] = {2, 1, 13};
     static constexpr int32_t Suelo[3] = {8, 6, 14};
+    // Pass of each generated kind: 0 crates, 1 rocks, 2 trees, 3 bushes, 4 river banks, 5 forest floor,
+    // 6 vehicle points; −1 for kinds only the fixed list makes.
+    static constexpr int32_t Pasada[21] = {0, 1, 1, 2, 2, 3, 5, 4, 5, -1, -1, -1, -1, 1, 5, 4, -1, -1, -1, -1, 6};
     for (int32_t semilla : Biomas) {
         SCOPED_TRACE(semilla);
         const Mundo m = Construir(semilla);
@@ -235,17 +260,8 @@ TEST(Morvena, CadaPasadaRespetaSusReglas) {
             const float* o = m.Obj(k);
             const int32_t t = m.Tipo(k);
             const float x = o[1], z = o[2], e = o[3], rho = std::sqrt(x * x + z * z);
-            int32_t p = -1;
-            switch (t) {
-            case 0: p = 0; break;
-            case 1: case 2: case 13: p = 1; break;
-            case 3: case 4: p = 2; break;
-            case 5: p = 3; break;
-            case 7: case 15: p = 4; break;
-            case 6: case 8: case 14: p = 5; break;
-            case 20: p = 6; break;
-            default: FAIL() << "record " << k << " has kind " << t;
-            }
+            const int32_t p = t >= 0 && t <= 20 ? Pasada[t] : -1;
+            ASSERT_GE(p, 0) << "record " << k << " has kind " << t;
             ASSERT_GE(p, pasada) << "record " << k << " of kind " << t << " is out of pass order";
             pasada = p;
             const int32_t c = cuenta[p];
@@ -330,16 +346,16 @@ TEST(Morvena, UnaPasadaAgotadaDejaMenosObjetosYLasDemasSiguen) {
     auto igual = [&m](int32_t k, std::vector<float> e) {
         for (int c = 0; c < 7; ++c) EXPECT_FLOAT_EQ(m.Obj(k)[c], e[c]) << "record " << k << " field " << c;
     };
-    igual(28, {0, 9, 0, 1.3f, 0, 0.8f * 1.3f, 1.3f});      // one crate at angle 0, distance 9
-    igual(29, {2, 28, 0, 1.6f, 0, 1.6f, 1.2f * 1.6f});     // one boulder
-    igual(30, {4, 46, 0, 0.8f, 0, 0.7f * 0.8f, 9.6f});     // one leafy tree
+    igual(28, {0, 9, 0, 1.3f, 0, 0.8f * 1.3f, 1.3f});                       // one crate at angle 0, distance 9
+    igual(29, {2, 28, 0, 1.6f, 0, 1.6f, 1.2f * 1.6f});                      // one boulder
+    igual(30, {4, 46, 0, 0.8f, 0, 0.7f * 0.8f, 9.6f});                      // one leafy tree
     for (int32_t k = 31; k < 101; ++k) igual(k, {5, 15, 0, 0.7f, 0, 0, 1}); // seventy bushes on one spot
     const float cx = morvena_rio_x(-190.0f);
     for (int32_t i = 0, k = 101; i < 60; ++i) {
         igual(k++, {7, cx - 8.5f, -190, 0.8f, 0, 0, 1});
         if (i % 3 == 0) igual(k++, {15, cx - 5.5f, -193, 0.5f, 0, 0, 0.5f});
     }
-    igual(181, {8, 35, 0, 0.8f, 0, 1.6f, 1});               // one log
+    igual(181, {8, 35, 0, 0.8f, 0, 1.6f, 1}); // one log
     for (int32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(m.Tipo(182 + i), 20);
         EXPECT_EQ(m.Obj(182 + i)[4], 61.0f * i);
