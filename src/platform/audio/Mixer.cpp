@@ -43,6 +43,7 @@ struct Mixer::Bus {
     float cutoff = 0.0f;
     int coefRate = 0; // output rate the coefficients were made for
     bool filter = false;
+    bool touched = false; // something mixed into it this chunk
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1[2] = {0.0f, 0.0f};
     float z2[2] = {0.0f, 0.0f};
@@ -105,7 +106,7 @@ Mixer::Mixer(int outputRate)
         status_[i].store(0);
         times_[i].store(0.0);
     }
-    // Slot 0 is handed out last so that a default VoiceId never names a live voice by accident.
+    // Lowest slots first, so the audio thread scans only up to the highest voice ever used.
     for (int i = kMaxVoices - 1; i >= 0; i--) freeSlots_.push_back(static_cast<uint32_t>(i));
     busOpen_[0] = true;
     buses_[0].open = true;
@@ -317,7 +318,7 @@ void Mixer::apply(const Command& c) {
         case Op::BusOpen: b = Bus{}; b.open = true; break;
         case Op::BusClose:
             b.open = false;
-            for (int i = 0; i < kMaxVoices; i++)
+            for (int i = 0; i < voiceEnd_; i++)
                 if (voices_[i].bus == static_cast<int>(c.index)) voices_[i].bus = 0;
             for (int i = 0; i < kMaxTails; i++)
                 if (tails_[i].bus == static_cast<int>(c.index)) tails_[i].bus = 0;
@@ -335,6 +336,7 @@ void Mixer::apply(const Command& c) {
     Voice& v = voices_[c.index];
     switch (c.op) {
     case Op::Reset:
+        voiceEnd_ = std::max(voiceEnd_, static_cast<int>(c.index) + 1);
         fadeOut(v, c.serial);
         v = Voice{};
         v.stateSerial = c.serial;
@@ -406,13 +408,16 @@ void Mixer::render(float* stereo, int frames) {
 
 void Mixer::mixChunk(float* out, int frames) {
     const size_t busStride = static_cast<size_t>(kChunk) * 2;
-    for (int b = 0; b < kMaxBuses; b++)
+    for (int b = 0; b < kMaxBuses; b++) {
+        buses_[b].touched = false;
         if (buses_[b].open) std::fill_n(busBuffers_.data() + b * busStride, frames * 2, 0.0f);
+    }
 
-    for (int i = 0; i < kMaxVoices; i++) {
+    for (int i = 0; i < voiceEnd_; i++) {
         Voice& v = voices_[i];
         if (!v.playing) continue;
         int bus = buses_[v.bus].open ? v.bus : 0;
+        buses_[bus].touched = true;
         float* dst = busBuffers_.data() + bus * busStride;
         if (v.stream) mixStream(v, static_cast<uint32_t>(i), dst, frames);
         else mixClip(v, static_cast<uint32_t>(i), dst, frames);
@@ -421,6 +426,7 @@ void Mixer::mixChunk(float* out, int frames) {
         Tail& t = tails_[i];
         if (t.remaining <= 0) continue;
         int bus = buses_[t.bus].open ? t.bus : 0;
+        buses_[bus].touched = true;
         mixTail(t, busBuffers_.data() + bus * busStride, frames);
     }
 
@@ -446,6 +452,9 @@ void Mixer::mixChunk(float* out, int frames) {
                 bus.a2 = static_cast<float>((1.0 - alpha) / a0);
             }
         }
+        // A bus with nothing playing and a filter at rest adds nothing.
+        bool resting = bus.z1[0] == 0.0f && bus.z1[1] == 0.0f && bus.z2[0] == 0.0f && bus.z2[1] == 0.0f;
+        if (!bus.touched && (!bus.filter || resting)) continue;
         float* src = busBuffers_.data() + b * busStride;
         if (bus.filter) {
             for (int c = 0; c < 2; c++) {

@@ -138,6 +138,7 @@ private:
     float masterVolume_ = 1.0f;
     float limiterEnvelope_ = 0.0f;
     uint64_t appliedSerial_ = 0;
+    int voiceEnd_ = 0; // one past the highest voice slot ever reset; slots beyond are idle
 
     // Written by the audio thread, read by the main thread.
     std::unique_ptr<std::atomic<uint64_t>[]> status_; // (serial << 1) | playing, per voice slot
