@@ -47,10 +47,10 @@ OrderedJson terreno(const Capas& c) {
 
 struct Cielo {
     vec3 arriba, horizonte, abajo, sol;
-    float tamSol;
+    float tamSol; // angular radius of the sun's disc, degrees
     float exposicion;
     const char* textura; // null: gradient only
-    float estrellas;
+    float estrellas; // density of the sky shader's own faint stars, 0-1
 };
 
 OrderedJson cielo(const Cielo& c) {
@@ -103,7 +103,7 @@ void arte::Materiales(Paquete& pq) {
     agua["properties"]["_WaveScale"] = 0.07f;
     agua["properties"]["_WaveSpeed"] = 0.6f;
     agua["properties"]["_Glossiness"] = 0.9f;
-    agua["properties"]["_MainTex"] = "Texturas/agua";
+    agua["properties"]["_MainTex"] = mat::textura("Texturas/agua", true, false); // a ripple normal map
     agua["properties"]["_MainTex_ST"] = mat::tiling(2.0f, 1.0f);
     pq.Material("Materiales/Agua", agua);
 
@@ -130,13 +130,13 @@ void arte::Materiales(Paquete& pq) {
 
     // --- Skies: the horizon matches each world's fog so distant ground melts into it ---
     pq.Material("Materiales/Cielo", cielo({{0.25f, 0.47f, 0.82f}, {0.72f, 0.80f, 0.88f}, {0.52f, 0.56f, 0.58f},
-                                           {1.0f, 0.95f, 0.86f}, 0.04f, 1.0f, "Texturas/Cielo/nubes", 0.0f}));
+                                           {1.0f, 0.95f, 0.86f}, 1.6f, 1.0f, "Texturas/Cielo/nubes", 0.0f}));
     pq.Material("Materiales/Cielo_desierto", cielo({{0.38f, 0.56f, 0.80f}, {0.88f, 0.82f, 0.69f}, {0.72f, 0.62f, 0.46f},
-                                                    {1.0f, 0.93f, 0.8f}, 0.06f, 1.08f, "Texturas/Cielo/calima", 0.0f}));
+                                                    {1.0f, 0.93f, 0.8f}, 2.2f, 1.08f, "Texturas/Cielo/calima", 0.0f}));
     pq.Material("Materiales/Cielo_artico", cielo({{0.56f, 0.61f, 0.68f}, {0.82f, 0.86f, 0.90f}, {0.78f, 0.82f, 0.86f},
-                                                  {0.86f, 0.9f, 1.0f}, 0.03f, 0.95f, "Texturas/Cielo/tormenta", 0.0f}));
+                                                  {0.86f, 0.9f, 1.0f}, 1.4f, 0.95f, "Texturas/Cielo/tormenta", 0.0f}));
     pq.Material("Materiales/Cielo_quemada", cielo({{0.26f, 0.22f, 0.26f}, {0.78f, 0.50f, 0.32f}, {0.42f, 0.32f, 0.27f},
-                                                   {1.0f, 0.62f, 0.38f}, 0.07f, 1.0f, "Texturas/Cielo/humo", 0.0f}));
+                                                   {1.0f, 0.62f, 0.38f}, 3.0f, 1.0f, "Texturas/Cielo/humo", 0.0f}));
     pq.Material("Materiales/Cielo_luna", cielo({{0.0f, 0.0f, 0.01f}, {0.02f, 0.02f, 0.03f}, {0.02f, 0.02f, 0.02f},
-                                                {1.0f, 0.98f, 0.95f}, 0.025f, 1.0f, "Texturas/Cielo/estrellas", 1.0f}));
+                                                {1.0f, 0.98f, 0.95f}, 0.8f, 1.0f, "Texturas/Cielo/estrellas", 0.5f}));
 }

@@ -114,7 +114,7 @@ Forma helecho(uint32_t semilla) {
         auto punto = [&](float t) {
             // Forward along +z in the frond's frame, rising then falling.
             float z = largo * t;
-            float y = alza * std::sin(t * math::kPi * 0.85f) + 0.02f;
+            float y = alza * std::sin(t * math::kPi * 0.85f) - 0.02f; // rooted just below the ground
             return q * vec3(0.0f, y, z);
         };
         vec3 lado = q * vec3(1.0f, 0.0f, 0.0f);
@@ -146,11 +146,14 @@ Forma tocon(uint32_t semilla, bool roto) {
     f.Cortar({0.0f, alto - 0.03f, 0.0f}, glm::normalize(vec3(0.12f, 1.0f, 0.05f)));
     f.PintarSi([](vec3 n, vec3) { return n.y > 0.9f; }, roto ? Tono::MaderaOscura : Tono::Madera);
     f.PintarSi([](vec3 n, vec3) { return n.y < 0.2f && n.y > -0.5f; }, Tono::Corteza);
+    // Root buttresses: thick where they leave the trunk, diving into the ground within half a metre.
     for (int i = 0; i < 5; ++i) {
         float a = (static_cast<float>(i) * 72.0f + r.range(-15.0f, 15.0f)) * math::kDeg2Rad;
         vec3 d(std::cos(a), 0.0f, std::sin(a));
-        float l = r.range(0.45f, 0.62f);
-        f.Unir(Forma::Tubo(d * 0.15f + vec3(0, 0.16f, 0), d * l + vec3(0, -0.1f, 0), 0.1f, 0.03f, 5, Tono::Corteza, r.range(0.0f, 60.0f)));
+        float l = r.range(0.42f, 0.55f);
+        vec3 medio = d * (0.2f + 0.45f * (l - 0.2f)) + vec3(0.0f, 0.08f, 0.0f);
+        f.Unir(Forma::Tubo(d * 0.12f + vec3(0, 0.24f, 0), medio, 0.13f, 0.085f, 6, Tono::Corteza, r.range(0.0f, 60.0f)));
+        f.Unir(Forma::Tubo(medio, d * l + vec3(0, -0.08f, 0), 0.085f, 0.03f, 6, Tono::Corteza, r.range(0.0f, 60.0f)));
     }
     if (roto) {
         for (int i = 0; i < 6; ++i) {
@@ -178,19 +181,22 @@ Forma tronco(uint32_t semilla) {
 // Exposed roots spreading from a low knot and diving into the ground.
 Forma raices(uint32_t semilla) {
     Random r(semilla);
-    Forma f = Forma::Torno({{0.22f, -0.1f}, {0.2f, 0.08f}, {0.1f, 0.16f}, {0.0f, 0.18f}}, 7, Tono::Raiz);
+    Forma f = Forma::Torno({{0.3f, -0.1f}, {0.27f, 0.1f}, {0.15f, 0.2f}, {0.0f, 0.22f}}, 8, Tono::Raiz);
     for (int i = 0; i < 6; ++i) {
         float a = (static_cast<float>(i) * 60.0f + r.range(-18.0f, 18.0f)) * math::kDeg2Rad;
         vec3 d(std::cos(a), 0.0f, std::sin(a));
         vec3 lado(-d.z, 0.0f, d.x);
-        vec3 p0 = d * 0.12f + vec3(0, 0.1f, 0);
-        vec3 p1 = d * 0.35f + lado * r.range(-0.08f, 0.08f) + vec3(0, 0.08f, 0);
-        vec3 p2 = d * 0.58f + lado * r.range(-0.12f, 0.12f) + vec3(0, 0.03f, 0);
-        vec3 p3 = d * r.range(0.72f, 0.82f) + lado * r.range(-0.1f, 0.1f) + vec3(0, -0.09f, 0);
+        // Each root arches out of the ground and back in, with a thinner rootlet branching off.
+        vec3 p0 = d * 0.18f + vec3(0, 0.12f, 0);
+        vec3 p1 = d * 0.38f + lado * r.range(-0.08f, 0.08f) + vec3(0, 0.1f, 0);
+        vec3 p2 = d * 0.58f + lado * r.range(-0.1f, 0.1f) + vec3(0, 0.04f, 0);
+        vec3 p3 = d * r.range(0.72f, 0.8f) + lado * r.range(-0.08f, 0.08f) + vec3(0, -0.1f, 0);
         Tono t = i % 2 ? Tono::Raiz : Tono::Corteza;
-        f.Unir(Forma::Tubo(p0, p1, 0.075f, 0.06f, 5, t));
-        f.Unir(Forma::Tubo(p1, p2, 0.06f, 0.04f, 5, t));
-        f.Unir(Forma::Tubo(p2, p3, 0.04f, 0.015f, 5, t));
+        f.Unir(Forma::Tubo(p0, p1, 0.11f, 0.085f, 6, t));
+        f.Unir(Forma::Tubo(p1, p2, 0.085f, 0.055f, 6, t));
+        f.Unir(Forma::Tubo(p2, p3, 0.055f, 0.02f, 5, t));
+        vec3 q = p1 + lado * (i % 2 ? 0.22f : -0.22f) + d * 0.08f + vec3(0, -0.1f, 0);
+        f.Unir(Forma::Tubo(p1, q, 0.04f, 0.012f, 4, t));
     }
     f.Abollar(0.01f, 8.0f, semilla);
     return f;

@@ -216,16 +216,22 @@ Lienzo flores() {
 
 // --- Water and ice ---
 
-// Soft, wandering highlight lines of light on a rippled surface; nearly white, the water's colours tint it.
+// A ripple normal map (linear, tangent space: x along u, y along v, z out of the surface) from a tiling
+// height field of crossing swells and small chop.
 Lienzo agua() {
     Lienzo l(kLado, kLado);
-    l.Rellenar([](vec2 uv, int, int) {
-        vec2 w(fbm(uv, 2, 3, 101), fbm(uv + vec2(0.5f), 2, 3, 102));
-        float a = 1.0f - std::abs(fbm(uv + (w - 0.5f) * 0.3f, 4, 3, 103) * 2.0f - 1.0f);
-        float b = 1.0f - std::abs(fbm(uv - (w - 0.5f) * 0.25f, 6, 3, 104) * 2.0f - 1.0f);
-        float brillo = std::pow(a, 6.0f) * 0.6f + std::pow(b, 8.0f) * 0.4f;
-        float v = 0.82f + 0.06f * fbm(uv, 5, 3, 105) + 0.14f * brillo;
-        return opaco(vec3(v * 0.9f, v * 0.97f, v));
+    auto altura = [](vec2 uv) {
+        float a = 1.0f - std::abs(fbm(uv, 3, 3, 101) * 2.0f - 1.0f);
+        float b = fbm(uv, 6, 3, 102);
+        return 0.6f * a * a + 0.4f * b;
+    };
+    const float h = 1.0f / kLado;
+    l.Rellenar([&](vec2 uv, int, int) {
+        // Image rows run down while v runs up, hence the sign of the v slope.
+        float dx = altura(uv + vec2(h, 0.0f)) - altura(uv - vec2(h, 0.0f));
+        float dy = altura(uv - vec2(0.0f, h)) - altura(uv + vec2(0.0f, h));
+        vec3 n = glm::normalize(vec3(-dx * 9.0f, -dy * 9.0f, 1.0f));
+        return vec4(n * 0.5f + 0.5f, 1.0f);
     });
     return l;
 }

@@ -1,0 +1,174 @@
+// The resource store on a folder of its own: lookup, caching of misses, broken files, and what each loader
+// makes of a file.
+#include "GlbFixture.h"
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "platform/res/Model.h"
+#include "platform/res/ResourcePaths.h"
+#include "platform/res/Resources.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/Files.h"
+#include "platform/util/Image.h"
+#include "platform/util/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        raiz = (fs::temp_directory_path() / ("tarvok-res-" + std::to_string(::getpid()))).string();
+        fs::remove_all(raiz);
+        fs::create_directories(raiz);
+        resources::addRoot(raiz);
+        Resources::clear();
+        logging::setSink([this](logging::Level, const std::string& line) { log += line + "\n"; });
+    }
+    void TearDown() override {
+        logging::setSink(nullptr);
+        resources::clearExtraRoots();
+        Resources::clear();
+        Scene::reset();
+        fs::remove_all(raiz);
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        fs::path p = fs::path(raiz) / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    void png(const std::string& name, uint8_t r, uint8_t g, uint8_t b) {
+        image::Pixels p;
+        p.width = p.height = 2;
+        p.rgba = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+        fs::create_directories((fs::path(raiz) / name).parent_path());
+        ASSERT_TRUE(image::writePng((fs::path(raiz) / name).string(), p));
+    }
+    std::string raiz;
+    std::string log;
+};
+
+TEST_F(ResourcesTest, MissingAssetsAreNullAndStayCachedUntilCleared) {
+    EXPECT_EQ(Resources::material("Prueba/luego"), nullptr);
+    size_t n = Resources::cachedCount();
+    EXPECT_EQ(Resources::material("Prueba/luego"), nullptr);
+    EXPECT_EQ(Resources::cachedCount(), n); // the miss was remembered
+    write("Prueba/luego.mat.json", R"({"shader": "Unlit"})");
+    EXPECT_EQ(Resources::material("Prueba/luego"), nullptr);
+    Resources::clear();
+    auto m = Resources::material("Prueba/luego");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind(), ShaderKind::Unlit);
+    EXPECT_EQ(Resources::material("Prueba/luego"), m); // one shared object
+    EXPECT_TRUE(log.empty()) << log;
+}
+
+TEST_F(ResourcesTest, BrokenFilesAreLoggedWithTheirPathAndTreatedAsMissing) {
+    struct Case {
+        const char* file;
+        const char* bytes;
+        std::function<bool()> load;
+    };
+    const Case cases[] = {
+        {"Roto/a.mat.json", "{\"shader\": ", [] { return Resources::material("Roto/a") != nullptr; }},
+        {"Roto/b.mat.json", R"({"shader": "Inventado"})", [] { return Resources::material("Roto/b") != nullptr; }},
+        {"Roto/c.glb", "glTF basura", [] { return Resources::mesh("Roto/c") != nullptr; }},
+        {"Roto/d.glb", "no es un modelo", [] { return Resources::model("Roto/d") != nullptr; }},
+        {"Roto/e.png", "\x89PNG roto", [] { return Resources::texture("Roto/e") != nullptr; }},
+        {"Roto/f.glsl", "void main() {}", [] { return Resources::shader("Roto/f") != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        std::string path = write(c.file, c.bytes);
+        log.clear();
+        EXPECT_FALSE(c.load()) << c.file;
+        EXPECT_NE(log.find(path), std::string::npos) << c.file << ": " << log;
+        log.clear();
+        EXPECT_FALSE(c.load()) << c.file;
+        EXPECT_TRUE(log.empty()) << c.file << " was logged twice";
+    }
+}
+
+TEST_F(ResourcesTest, MaterialFilesSetEveryPropertyAndLoadTheirTextures) {
+    png("Texturas/rojo.png", 200, 10, 10);
+    png("Texturas/normal.png", 128, 128, 255);
+    write("Materiales/Prueba.mat.json", R"({"shader": "Lit", "queue": 2450, "cull": "off", "properties": {
+        "_Color": [0.5, 0.25, 1, 1], "_Glossiness": 0.3, "_MainTex_ST": [2, 3, 0, 0], "_MainTex": "Texturas/rojo",
+        "_BumpMap": {"texture": "Texturas/normal", "srgb": false}, "_Otra": "Texturas/falta"}})");
+    auto m = Resources::material("Materiales/Prueba");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind(), ShaderKind::Lit);
+    EXPECT_EQ(m->renderQueue, 2450);
+    EXPECT_EQ(m->cull, CullMode::Off);
+    EXPECT_EQ(m->getColor("_Color"), vec4(0.5f, 0.25f, 1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(m->getFloat("_Glossiness"), 0.3f);
+    EXPECT_EQ(m->getVector("_MainTex_ST"), vec4(2.0f, 3.0f, 0.0f, 0.0f));
+    auto main = m->getTexture("_MainTex");
+    auto bump = m->getTexture("_BumpMap");
+    ASSERT_TRUE(main && bump);
+    EXPECT_TRUE(main->options().srgb);
+    EXPECT_FALSE(bump->options().srgb);
+    EXPECT_EQ(main->pixels()[0], 200);
+    // The same picture asked for as data is a texture of its own; asked for the same way, the same one.
+    EXPECT_NE(Resources::texture("Texturas/rojo", false), main);
+    EXPECT_EQ(Resources::texture("Texturas/rojo"), main);
+    // A missing texture is reported with the material's file and leaves the property unset.
+    EXPECT_NE(log.find("Texturas/falta"), std::string::npos) << log;
+    EXPECT_EQ(m->getTexture("_Otra"), nullptr);
+}
+
+TEST_F(ResourcesTest, MaterialsCanUseALoadedShader) {
+    write("Shaders/Prueba.glsl", "// #pass 0 uno\n#ifdef VERTEX\nin vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n"
+                                 "#endif\n#ifdef FRAGMENT\nout vec4 c;\nuniform float _K;\nvoid main() { c = vec4(_K); }\n#endif\n");
+    write("Materiales/Propio.mat.json", R"({"shader": "Shaders/Prueba", "properties": {"_K": 0.5}})");
+    auto m = Resources::material("Materiales/Propio");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind(), ShaderKind::Custom);
+    EXPECT_EQ(m->shader(), Resources::shader("Shaders/Prueba"));
+    EXPECT_FLOAT_EQ(m->getFloat("_K"), 0.5f);
+}
+
+TEST_F(ResourcesTest, MeshBakesTheNodeTreeWhileModelKeepsIt) {
+    write("Materiales/Caja.mat.json", R"({"shader": "Lit", "properties": {"_Glossiness": 0.7}})");
+    GlbFixture f;
+    int hijo = f.triangle("hoja");
+    f.doc["materials"] = nlohmann::json::array({{{"name", "Materiales/Caja"}}});
+    f.doc["meshes"][0]["primitives"][0]["material"] = 0;
+    f.doc["nodes"].push_back({{"name", "tronco"}, {"translation", {0.0, 5.0, 0.0}}, {"children", {hijo}}});
+    f.doc["scenes"][0]["nodes"] = {1};
+    std::vector<uint8_t> b = f.bytes();
+    write("Modelos/arbol.glb", std::string(b.begin(), b.end()));
+
+    auto mesh = Resources::mesh("Modelos/arbol");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NEAR(mesh->bounds().min().y, 5.0f, 1e-5f); // the parent's offset is applied
+    EXPECT_EQ(mesh->triangleCount(), 1u);
+
+    auto model = Resources::model("Modelos/arbol");
+    ASSERT_NE(model, nullptr);
+    int n = model->findNode("hoja");
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(model->nodes[static_cast<size_t>(n)].parent, model->findNode("tronco"));
+    ASSERT_EQ(model->nodes[static_cast<size_t>(n)].materials.size(), 1u);
+    EXPECT_EQ(model->nodes[static_cast<size_t>(n)].materials[0], Resources::material("Materiales/Caja"));
+
+    Object& top = model->instantiate();
+    EXPECT_EQ(top.name(), "arbol");
+    Transform* hoja = top.transform().find("tronco/hoja");
+    ASSERT_NE(hoja, nullptr);
+    EXPECT_NEAR(hoja->position().y, 5.0f, 1e-5f);
+    ASSERT_NE(hoja->object().get<MeshRenderer>(), nullptr);
+    EXPECT_EQ(hoja->object().get<MeshRenderer>()->mesh, model->nodes[static_cast<size_t>(n)].mesh);
+}
+
+} // namespace
