@@ -16,13 +16,13 @@ CaptureBuffer::CaptureBuffer(int rate, int length)
     : rate_(rate), length_(std::max(1, length)), samples_(static_cast<size_t>(std::max(1, length)), 0.0f) {}
 
 int CaptureBuffer::position() const {
-    if (refresh) refresh(const_cast<CaptureBuffer&>(*this));
+    if (refresh_) refresh_(const_cast<CaptureBuffer&>(*this));
     std::lock_guard guard(lock_);
     return write_;
 }
 
 void CaptureBuffer::read(int from, std::span<float> out) const {
-    if (refresh) refresh(const_cast<CaptureBuffer&>(*this));
+    if (refresh_) refresh_(const_cast<CaptureBuffer&>(*this));
     std::lock_guard guard(lock_);
     int i = ((from % length_) + length_) % length_;
     for (float& s : out) {
@@ -44,6 +44,10 @@ void CaptureBuffer::write(std::span<const float> samples) {
         if (++write_ == length_) write_ = 0;
     }
 }
+
+struct CaptureAccess {
+    static void setRefresh(CaptureBuffer& b, std::function<void(CaptureBuffer&)> f) { b.refresh_ = std::move(f); }
+};
 
 namespace {
 
@@ -173,7 +177,7 @@ std::shared_ptr<CaptureBuffer> start(const std::string& device, int seconds, int
             logging::warn("Audio", "microphone \"" + name + "\" does not record at " + std::to_string(rate) + " Hz");
             return nullptr;
         }
-        r.buffer->refresh = nullFeeder(d->signal, rate);
+        CaptureAccess::setRefresh(*r.buffer, nullFeeder(d->signal, rate));
     } else {
         auto names = sdlDevices();
         if (std::find(names.begin(), names.end(), name) == names.end()) {

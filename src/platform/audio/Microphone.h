@@ -25,10 +25,9 @@ public:
     // Capture side: appends samples at the write position.
     void write(std::span<const float> samples);
 
-    // Null microphones generate their samples when read, up to the null device's clock.
-    std::function<void(CaptureBuffer&)> refresh;
-
 private:
+    friend struct CaptureAccess;
+    std::function<void(CaptureBuffer&)> refresh_; // null microphones write their samples when read
     int rate_ = 0;
     int length_ = 0;
     mutable std::mutex lock_; // guards samples_ and write_ between the capture thread and readers
