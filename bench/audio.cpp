@@ -44,9 +44,8 @@ void mezclar(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     // How many times faster than real time one block is mixed.
-    state.counters["tiempo_real_x"] = benchmark::Counter(static_cast<double>(kFrames) / 48000.0 *
-                                                             static_cast<double>(state.iterations()),
-                                                         benchmark::Counter::kIsRate);
+    state.counters["tiempo_real_x"] = benchmark::Counter(
+        static_cast<double>(kFrames) / 48000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(mezclar)->Name("BM_MezclarBloque1024")->Arg(0)->Arg(1)->Arg(22)->Unit(benchmark::kMicrosecond);
 

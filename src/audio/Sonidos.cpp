@@ -96,8 +96,12 @@ AudioSource* Sonidos::Fuente(int i) {
 AudioSource* Sonidos::FuenteLejana(int i) {
     return i >= 0 && i < VocesLejanas ? lejanas[static_cast<size_t>(i)].get() : nullptr;
 }
-AudioSource* Sonidos::FuenteMusica() { return musica.get(); }
-AudioSource* Sonidos::FuenteViento() { return viento.get(); }
+AudioSource* Sonidos::FuenteMusica() {
+    return musica.get();
+}
+AudioSource* Sonidos::FuenteViento() {
+    return viento.get();
+}
 
 // --- Voice pools and distance play ---
 namespace {
@@ -151,8 +155,10 @@ void Sonidos::VientoA(float volumen) {
     float actual = math::moveTowards(v->volume(), volumen, 2.0f * Time::dt());
     v->setVolume(actual);
     bool sonando = v->isPlaying();
-    if (actual > 0.01f && !sonando) v->play();
-    else if (actual <= 0.01f && sonando) v->stop();
+    if (actual > 0.01f && !sonando)
+        v->play();
+    else if (actual <= 0.01f && sonando)
+        v->stop();
 }
 
 // --- Music ---
@@ -164,7 +170,8 @@ void Sonidos::MusicaPara(Pantalla p) {
 
     // 1. Screen choice: a victory holds over combat for its 25 s and over further victory requests.
     Pantalla elegida = p;
-    if (pantalla == Pantalla::Victoria && (p == Pantalla::Victoria || (p == Pantalla::Combate && ahora < victoriaHasta))) {
+    if (pantalla == Pantalla::Victoria &&
+        (p == Pantalla::Victoria || (p == Pantalla::Combate && ahora < victoriaHasta))) {
         elegida = Pantalla::Victoria;
     } else if (p == Pantalla::Victoria) {
         victoriaHasta = ahora + DuracionVictoria;
@@ -194,7 +201,8 @@ void Sonidos::MusicaPara(Pantalla p) {
             if (elegida == Pantalla::Victoria) victoriaPorSonar = false;
         }
         float objetivo = 0.35f;
-        if (elegida == Pantalla::Combate) objetivo = 0.16f;
+        if (elegida == Pantalla::Combate)
+            objetivo = 0.16f;
         else if (elegida == Pantalla::Victoria)
             objetivo = 0.42f * std::clamp((victoriaHasta - ahora) / 4.0f, 0.0f, 1.0f);
         volumenMusica = math::moveTowards(volumenMusica, objetivo, 0.5f * dt);
@@ -214,6 +222,8 @@ void Sonidos::Victoria() {
 void Sonidos::Musica(bool sonando) {
     AudioSource* m = musica.get();
     if (!m) return;
-    if (sonando && !m->isPlaying()) m->play();
-    else if (!sonando && m->isPlaying()) m->stop();
+    if (sonando && !m->isPlaying())
+        m->play();
+    else if (!sonando && m->isPlaying())
+        m->stop();
 }

@@ -22,21 +22,20 @@ class Sonidos {
 public:
     using Clip = std::shared_ptr<AudioClip>;
 
-    static constexpr int Hz = 22050;          // rate of every synthesised clip
+    static constexpr int Hz = 22050; // rate of every synthesised clip
     static constexpr int VocesCercanas = 14;
     static constexpr int VocesLejanas = 8;
-    static constexpr float CorteLejanas = 1600.0f; // Hz, low-pass of the far pool
-    static constexpr float DistanciaMaxima = 70.0f; // m, nothing is heard beyond
-    static constexpr float DistanciaLejana = 25.0f; // m, beyond this a sound goes to the far pool
+    static constexpr float CorteLejanas = 1600.0f;   // Hz, low-pass of the far pool
+    static constexpr float DistanciaMaxima = 70.0f;  // m, nothing is heard beyond
+    static constexpr float DistanciaLejana = 25.0f;  // m, beyond this a sound goes to the far pool
     static constexpr float DuracionVictoria = 25.0f; // s
 
     enum class Pantalla : int32_t { Menu = 0, Combate = 1, Victoria = 2 };
 
     // --- Clips (absent ones are silent) ---
     static inline Clip Rifle, AK, Minigun, Pistola, Escopeta, Francotirador, Chapoteo, Baja, Plasma, PlasmaElite,
-        Impacto, Recarga, RecargaFin, RecargaEscopeta, Vacio, Recoger, Lanzar, Cohete, GolpeSeco, EscudoRecarga,
-        Tele, EscudoRoto, MuerteGrunon, MuerteElite, Motor, Viento, Paracaidas, Oleada, Explosion, Explosion2,
-        Ambiente;
+        Impacto, Recarga, RecargaFin, RecargaEscopeta, Vacio, Recoger, Lanzar, Cohete, GolpeSeco, EscudoRecarga, Tele,
+        EscudoRoto, MuerteGrunon, MuerteElite, Motor, Viento, Paracaidas, Oleada, Explosion, Explosion2, Ambiente;
     static inline std::vector<Clip> Pasos; // "Audio/pasos_0" ... "pasos_7" that exist, in order
 
     // Whose ears SonarEn measures from: the local player's object (set by the player); the origin while null.
@@ -92,7 +91,7 @@ private:
     static inline uint32_t siguiente = 0;
     static inline uint32_t siguienteLejana = 0;
     static inline Pantalla pantalla = Pantalla::Menu;
-    static inline float victoriaHasta = 0.0f;  // game clock
+    static inline float victoriaHasta = 0.0f; // game clock
     static inline float volumenMusica = 0.35f;
     static inline bool victoriaPorSonar = false; // a victory started and its once-only track has yet to play
     static inline std::vector<Clip> sintetizados;

@@ -20,9 +20,15 @@ constexpr double kDosPi = 2.0 * kPi;
 Random generador(7);
 
 // 2u - 1 with u uniform in [0, 1).
-double ruido() { return 2.0 * generador.value() - 1.0; }
-double tono(double hz, double t) { return std::sin(kDosPi * hz * t); }
-double fraccion(double x) { return x - std::floor(x); }
+double ruido() {
+    return 2.0 * generador.value() - 1.0;
+}
+double tono(double hz, double t) {
+    return std::sin(kDosPi * hz * t);
+}
+double fraccion(double x) {
+    return x - std::floor(x);
+}
 
 // The one-pole low-pass every noisy recipe uses.
 struct Filtro {

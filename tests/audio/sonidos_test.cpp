@@ -74,10 +74,10 @@ protected:
 TEST_F(SonidosTest, BancoEnOrdenConSusLargosYBordesEnSilencio) {
     Sonidos::Sintetizar();
     const std::pair<const char*, int> esperados[] = {
-        {"rifle", 4410},      {"pistola", 7056},   {"escopeta", 15435}, {"franco", 28665},     {"chapoteo", 7717},
-        {"baja", 5512},       {"plasma", 7056},    {"plasmaE", 4851},   {"impacto", 1764},     {"recarga", 11025},
-        {"vacio", 1323},      {"recoger", 7717},   {"lanzar", 5512},    {"golpeSeco", 7056},   {"escudoR", 19845},
-        {"escudoX", 12127},   {"muerteG", 12127},  {"muerteE", 17640},  {"motor", 44100},      {"viento", 66150},
+        {"rifle", 4410},       {"pistola", 7056},  {"escopeta", 15435},  {"franco", 28665},    {"chapoteo", 7717},
+        {"baja", 5512},        {"plasma", 7056},   {"plasmaE", 4851},    {"impacto", 1764},    {"recarga", 11025},
+        {"vacio", 1323},       {"recoger", 7717},  {"lanzar", 5512},     {"golpeSeco", 7056},  {"escudoR", 19845},
+        {"escudoX", 12127},    {"muerteG", 12127}, {"muerteE", 17640},   {"motor", 44100},     {"viento", 66150},
         {"paracaidas", 17640}, {"oleada", 30870},  {"explosion", 33075}, {"ambiente", 220500},
     };
     const auto& banco = Sonidos::Sintetizados();
@@ -221,7 +221,8 @@ TEST_F(SonidosTest, ElDecimoquintoSonidoCercanoCortaAlMasViejo) {
     for (int i = 0; i < 15; i++) {
         std::string nombre = "c";
         nombre += std::to_string(i);
-        clips.push_back(Sonidos::Crear(nombre, 1.0, [](double t) { return static_cast<float>(0.2 * std::sin(900 * t)); }));
+        clips.push_back(
+            Sonidos::Crear(nombre, 1.0, [](double t) { return static_cast<float>(0.2 * std::sin(900 * t)); }));
         Sonidos::Sonar(clips.back(), 0.5f, 1.0f + 0.01f * i);
         fotograma(0.01f);
     }
@@ -281,7 +282,7 @@ TEST_F(SonidosTest, GrabacionesReemplazanEnOrdenYLoQueFaltaQuedaSintetizado) {
     logging::setSink({});
 
     EXPECT_EQ(Sonidos::Rifle->name(), "fusil");
-    EXPECT_EQ(Sonidos::AK, Sonidos::Rifle);      // "ak" absent: the rifle as replaced
+    EXPECT_EQ(Sonidos::AK, Sonidos::Rifle); // "ak" absent: the rifle as replaced
     EXPECT_EQ(Sonidos::Minigun, Sonidos::Rifle);
     EXPECT_EQ(Sonidos::Cohete, Sonidos::Lanzar); // "cohete" absent
     EXPECT_EQ(Sonidos::Lanzar->name(), "lanzar");
@@ -292,8 +293,8 @@ TEST_F(SonidosTest, GrabacionesReemplazanEnOrdenYLoQueFaltaQuedaSintetizado) {
     EXPECT_EQ(Sonidos::Recarga->sampleRate(), 8000);
     EXPECT_EQ(Sonidos::RecargaFin->sampleRate(), Sonidos::Hz); // always the synthesised one
     EXPECT_EQ(Sonidos::RecargaEscopeta, Sonidos::Recarga);
-    EXPECT_EQ(Sonidos::Plasma->name(), "plasma");              // the broken file is skipped...
-    EXPECT_EQ(Sonidos::Plasma->sampleRate(), Sonidos::Hz);     // ...and the synthesised one stays
+    EXPECT_EQ(Sonidos::Plasma->name(), "plasma");          // the broken file is skipped...
+    EXPECT_EQ(Sonidos::Plasma->sampleRate(), Sonidos::Hz); // ...and the synthesised one stays
     bool avisado = false;
     for (auto& a : avisos) avisado = avisado || a.find("plasma") != std::string::npos;
     EXPECT_TRUE(avisado);

@@ -142,8 +142,12 @@ bool startSdl(const AudioConfig& config) {
 } // namespace
 
 namespace audio_local {
-bool sdlAudioReady() { return st().sdlUp; }
-bool nullActive() { return st().installed && st().null; }
+bool sdlAudioReady() {
+    return st().sdlUp;
+}
+bool nullActive() {
+    return st().installed && st().null;
+}
 double nullSeconds() {
     return static_cast<double>(st().nullFrames.load(std::memory_order_relaxed)) / ensureMixer().outputRate();
 }
@@ -185,10 +189,18 @@ void shutdown() {
     s.driver = "null";
 }
 
-bool installed() { return st().installed; }
-bool nullDevice() { return st().null; }
-int sampleRate() { return ensureMixer().outputRate(); }
-const std::string& driver() { return st().driver; }
+bool installed() {
+    return st().installed;
+}
+bool nullDevice() {
+    return st().null;
+}
+int sampleRate() {
+    return ensureMixer().outputRate();
+}
+const std::string& driver() {
+    return st().driver;
+}
 
 Mixer& mixer() {
     State& s = st();
@@ -212,6 +224,8 @@ bool advanceNull(double seconds, std::vector<float>* output) {
     return true;
 }
 
-void setMasterVolume(float volume) { mixer().setMasterVolume(volume); }
+void setMasterVolume(float volume) {
+    mixer().setMasterVolume(volume);
+}
 
 } // namespace Audio

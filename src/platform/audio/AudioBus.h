@@ -15,7 +15,7 @@ public:
 
     const std::string& name() const { return name_; }
     int index() const { return index_; } // the mixer's bus; 0 (the master) when none was free
-    void setLowPass(float cutoffHz);      // 0 turns the filter off
+    void setLowPass(float cutoffHz);     // 0 turns the filter off
     float lowPass() const { return lowPass_; }
     void setVolume(float volume);
     float volume() const { return volume_; }

@@ -14,9 +14,15 @@ void forget(AudioListener* l) {
 }
 } // namespace
 
-AudioListener::AudioListener() { listeners().push_back(this); }
-AudioListener::~AudioListener() { forget(this); }
-void AudioListener::onDestroy() { forget(this); }
+AudioListener::AudioListener() {
+    listeners().push_back(this);
+}
+AudioListener::~AudioListener() {
+    forget(this);
+}
+void AudioListener::onDestroy() {
+    forget(this);
+}
 
 AudioListener* AudioListener::current() {
     auto& all = listeners();

@@ -10,9 +10,13 @@
 
 AudioSource::AudioSource() : voice_(Audio::mixer().createVoice()) {}
 
-AudioSource::~AudioSource() { release(); }
+AudioSource::~AudioSource() {
+    release();
+}
 
-void AudioSource::onDestroy() { release(); }
+void AudioSource::onDestroy() {
+    release();
+}
 
 void AudioSource::release() {
     if (!voice_) return;
@@ -33,9 +37,15 @@ void AudioSource::play() {
     Audio::mixer().play(voice_);
 }
 
-void AudioSource::stop() { Audio::mixer().stop(voice_); }
-bool AudioSource::isPlaying() const { return Audio::mixer().isPlaying(voice_); }
-float AudioSource::time() const { return static_cast<float>(Audio::mixer().time(voice_)); }
+void AudioSource::stop() {
+    Audio::mixer().stop(voice_);
+}
+bool AudioSource::isPlaying() const {
+    return Audio::mixer().isPlaying(voice_);
+}
+float AudioSource::time() const {
+    return static_cast<float>(Audio::mixer().time(voice_));
+}
 
 void AudioSource::setVolume(float volume) {
     volume_ = std::isfinite(volume) ? std::max(0.0f, volume) : 0.0f;
@@ -93,7 +103,9 @@ void AudioSource::updateSpatial() {
     }
     vec3 offset = transform().position() - ear;
     float d = glm::length(offset);
-    float att = d <= minDistance_ ? 1.0f : d >= maxDistance_ ? 0.0f : (maxDistance_ - d) / (maxDistance_ - minDistance_);
+    float att = d <= minDistance_   ? 1.0f
+                : d >= maxDistance_ ? 0.0f
+                                    : (maxDistance_ - d) / (maxDistance_ - minDistance_);
     distanceGain_ = 1.0f - spatialBlend_ + spatialBlend_ * att;
     // Keep some of the sound in the far ear: a fully hard pan sounds like a broken headphone.
     float side = d > 1e-4f ? glm::dot(offset / d, right) * 0.8f : 0.0f;

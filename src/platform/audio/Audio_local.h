@@ -3,9 +3,9 @@
 
 namespace audio_local {
 
-bool sdlAudioReady(); // SDL's audio subsystem is up (capture devices can open)
-bool nullActive();    // the null device is the output
-double nullSeconds(); // seconds the null device has mixed so far; drives the null microphones
+bool sdlAudioReady();  // SDL's audio subsystem is up (capture devices can open)
+bool nullActive();     // the null device is the output
+double nullSeconds();  // seconds the null device has mixed so far; drives the null microphones
 void stopRecordings(); // closes every capture device (shutdown)
 
 } // namespace audio_local

@@ -110,8 +110,8 @@ std::function<void(CaptureBuffer&)> nullFeeder(std::function<float(double)> sign
 // --- SDL capture ---
 void SDLCALL captureCallback(void* user, Uint8* stream, int len) {
     auto* buffer = static_cast<CaptureBuffer*>(user);
-    buffer->write(std::span<const float>(reinterpret_cast<const float*>(stream),
-                                         static_cast<size_t>(len) / sizeof(float)));
+    buffer->write(
+        std::span<const float>(reinterpret_cast<const float*>(stream), static_cast<size_t>(len) / sizeof(float)));
 }
 
 std::vector<std::string> sdlDevices() {
@@ -212,7 +212,9 @@ void end(const std::string& device) {
     st().recordings.erase(it);
 }
 
-bool isRecording(const std::string& device) { return st().recordings.count(device) > 0; }
+bool isRecording(const std::string& device) {
+    return st().recordings.count(device) > 0;
+}
 
 int position(const std::string& device) {
     auto it = st().recordings.find(device);

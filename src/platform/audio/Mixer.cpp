@@ -10,7 +10,9 @@
 #include <utility>
 
 namespace {
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 } // namespace
 
 // --- Construction ---
@@ -40,7 +42,9 @@ const Mixer::Shadow* Mixer::find(VoiceId v) const {
     return s.inUse && s.generation == v.generation ? &s : nullptr;
 }
 
-Mixer::Shadow* Mixer::find(VoiceId v) { return const_cast<Shadow*>(std::as_const(*this).find(v)); }
+Mixer::Shadow* Mixer::find(VoiceId v) {
+    return const_cast<Shadow*>(std::as_const(*this).find(v));
+}
 
 uint64_t Mixer::push(Command c) {
     uint64_t serial = 0;
@@ -169,7 +173,9 @@ std::shared_ptr<const AudioClip> Mixer::clip(VoiceId v) const {
     return s ? s->clip : nullptr;
 }
 
-int Mixer::voicesInUse() const { return voicesInUse_; }
+int Mixer::voicesInUse() const {
+    return voicesInUse_;
+}
 
 // --- Buses and master ---
 int Mixer::createBus() {
@@ -199,6 +205,10 @@ void Mixer::setBusLowPass(int bus, float cutoffHz) {
     push({Op::BusLowPass, static_cast<uint32_t>(bus), 0, std::max(0.0f, finiteOr(cutoffHz, 0.0f))});
 }
 
-void Mixer::setMasterVolume(float volume) { push({Op::Master, 0, 0, std::max(0.0f, finiteOr(volume, 0.0f))}); }
+void Mixer::setMasterVolume(float volume) {
+    push({Op::Master, 0, 0, std::max(0.0f, finiteOr(volume, 0.0f))});
+}
 
-void Mixer::setOutputRate(int rate) { rate_.store(std::clamp(rate, AudioClip::kMinRate, AudioClip::kMaxRate)); }
+void Mixer::setOutputRate(int rate) {
+    rate_.store(std::clamp(rate, AudioClip::kMinRate, AudioClip::kMaxRate));
+}

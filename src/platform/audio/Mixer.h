@@ -55,7 +55,7 @@ public:
     int voicesInUse() const;
 
     // --- Main thread: buses and master ---
-    int createBus(); // -1 with a warning when all are taken
+    int createBus();          // -1 with a warning when all are taken
     void destroyBus(int bus); // its voices go to the master
     void setBusVolume(int bus, float volume);
     void setBusLowPass(int bus, float cutoffHz); // second-order Butterworth; 0 (or above 0.45 x rate) is off
@@ -73,7 +73,20 @@ public:
 
 private:
     enum class Op : uint8_t {
-        Reset, Clip, Play, Stop, Volume, Pan, Pitch, Loop, Bus, BusOpen, BusClose, BusVolume, BusLowPass, Master
+        Reset,
+        Clip,
+        Play,
+        Stop,
+        Volume,
+        Pan,
+        Pitch,
+        Loop,
+        Bus,
+        BusOpen,
+        BusClose,
+        BusVolume,
+        BusLowPass,
+        Master
     };
     struct Command {
         Op op = Op::Reset;
@@ -83,9 +96,9 @@ private:
         const AudioClip* clip = nullptr;
         StreamState* stream = nullptr;
     };
-    struct Voice; // audio thread
-    struct Bus;   // audio thread
-    struct Tail;  // audio thread
+    struct Voice;   // audio thread
+    struct Bus;     // audio thread
+    struct Tail;    // audio thread
     struct Shadow { // main thread's view of a voice
         uint32_t generation = 0;
         bool inUse = false;

@@ -13,7 +13,6 @@ using mixer_local::panGains;
 
 namespace {
 
-
 // Catmull-Rom through x1 and x2 at fraction f.
 inline float cubic(float x0, float x1, float x2, float x3, float f) {
     float c1 = 0.5f * (x2 - x0);
@@ -68,7 +67,10 @@ void Mixer::apply(const Command& c) {
     if (c.op >= Op::BusOpen && c.op <= Op::BusLowPass) {
         Bus& b = buses_[c.index];
         switch (c.op) {
-        case Op::BusOpen: b = Bus{}; b.open = true; break;
+        case Op::BusOpen:
+            b = Bus{};
+            b.open = true;
+            break;
         case Op::BusClose:
             b.open = false;
             for (int i = 0; i < voiceEnd_; i++)
@@ -76,8 +78,13 @@ void Mixer::apply(const Command& c) {
             for (int i = 0; i < kMaxTails; i++)
                 if (tails_[i].bus == static_cast<int>(c.index)) tails_[i].bus = 0;
             break;
-        case Op::BusVolume: b.volume = c.value; break;
-        default: b.cutoff = c.value; b.coefRate = 0; break;
+        case Op::BusVolume:
+            b.volume = c.value;
+            break;
+        default:
+            b.cutoff = c.value;
+            b.coefRate = 0;
+            break;
         }
         return;
     }
@@ -130,12 +137,23 @@ void Mixer::apply(const Command& c) {
         v.stateSerial = c.serial;
         publish(c.index, v);
         break;
-    case Op::Volume: v.volume = c.value; break;
-    case Op::Pan: v.pan = c.value; break;
-    case Op::Pitch: v.pitch = c.value; break;
-    case Op::Loop: v.loop = c.value != 0.0f; break;
-    case Op::Bus: v.bus = static_cast<int>(c.value); break;
-    default: break;
+    case Op::Volume:
+        v.volume = c.value;
+        break;
+    case Op::Pan:
+        v.pan = c.value;
+        break;
+    case Op::Pitch:
+        v.pitch = c.value;
+        break;
+    case Op::Loop:
+        v.loop = c.value != 0.0f;
+        break;
+    case Op::Bus:
+        v.bus = static_cast<int>(c.value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -177,8 +195,10 @@ void Mixer::mixChunk(float* out, int frames) {
         int bus = buses_[v.bus].open ? v.bus : 0;
         buses_[bus].touched = true;
         float* dst = busBuffers_.data() + bus * busStride;
-        if (v.stream) mixStream(v, static_cast<uint32_t>(i), dst, frames);
-        else mixClip(v, static_cast<uint32_t>(i), dst, frames);
+        if (v.stream)
+            mixStream(v, static_cast<uint32_t>(i), dst, frames);
+        else
+            mixClip(v, static_cast<uint32_t>(i), dst, frames);
     }
     for (int i = 0; i < kMaxTails; i++) {
         Tail& t = tails_[i];

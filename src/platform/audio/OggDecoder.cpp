@@ -36,8 +36,8 @@ bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
     constexpr int kFrames = 4096;
     std::vector<float> block(static_cast<size_t>(kFrames) * static_cast<size_t>(channels));
     for (;;) {
-        int frames = stb_vorbis_get_samples_float_interleaved(v, channels, block.data(),
-                                                              static_cast<int>(block.size()));
+        int frames =
+            stb_vorbis_get_samples_float_interleaved(v, channels, block.data(), static_cast<int>(block.size()));
         if (frames <= 0) break;
         float scale = 1.0f / static_cast<float>(channels);
         for (int f = 0; f < frames; f++) {

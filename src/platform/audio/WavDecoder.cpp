@@ -9,7 +9,9 @@
 namespace audio_decode {
 namespace {
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t u32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
@@ -35,14 +37,18 @@ float sampleAt(const uint8_t* p, uint16_t format, int bytes) {
         return static_cast<float>(d);
     }
     switch (bytes) {
-    case 1: return (static_cast<float>(p[0]) - 128.0f) / 128.0f; // 8-bit WAV is unsigned
-    case 2: return static_cast<float>(static_cast<int16_t>(u16(p))) / 32768.0f;
+    case 1:
+        return (static_cast<float>(p[0]) - 128.0f) / 128.0f; // 8-bit WAV is unsigned
+    case 2:
+        return static_cast<float>(static_cast<int16_t>(u16(p))) / 32768.0f;
     case 3: {
         int32_t v = static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) |
-                                         (static_cast<uint32_t>(p[2]) << 24)) >> 8;
+                                         (static_cast<uint32_t>(p[2]) << 24)) >>
+                    8;
         return static_cast<float>(v) / 8388608.0f;
     }
-    default: return static_cast<float>(static_cast<double>(static_cast<int32_t>(u32(p))) / 2147483648.0);
+    default:
+        return static_cast<float>(static_cast<double>(static_cast<int32_t>(u32(p))) / 2147483648.0);
     }
 }
 
@@ -119,8 +125,8 @@ bool decodeWav(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
         return false;
     }
     int bytesPerSample = blockAlign / channels;
-    bool okWidth = format == kPcm ? (bytesPerSample >= 1 && bytesPerSample <= 4)
-                                  : (bytesPerSample == 4 || bytesPerSample == 8);
+    bool okWidth =
+        format == kPcm ? (bytesPerSample >= 1 && bytesPerSample <= 4) : (bytesPerSample == 4 || bytesPerSample == 8);
     if (!okWidth) {
         error = "unsupported sample width of " + std::to_string(bytesPerSample * 8) + " bits";
         return false;

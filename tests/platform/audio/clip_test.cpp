@@ -109,15 +109,18 @@ struct DecodeCase {
 TEST(AudioClipTest, DecodesEveryPcmWidthAndFloatDownToMono) {
     const DecodeCase cases[] = {
         {"8-bit unsigned", makeWav(1, 1, 8000, 8, {128, 255, 0, 192}), 8000, {0.0f, 127.0f / 128, -1.0f, 0.5f}},
-        {"16-bit", makeWav(1, 1, 22050, 16, le({0, 16384, -32768, 32767}, 2)), 22050,
+        {"16-bit",
+         makeWav(1, 1, 22050, 16, le({0, 16384, -32768, 32767}, 2)),
+         22050,
          {0.0f, 0.5f, -1.0f, 32767.0f / 32768}},
         {"24-bit", makeWav(1, 1, 44100, 24, le({4194304, -8388608, -1}, 3)), 44100, {0.5f, -1.0f, -1.0f / 8388608}},
         {"32-bit", makeWav(1, 1, 48000, 32, le({1073741824, -2147483648LL}, 4)), 48000, {0.5f, -1.0f}},
         {"float", makeWav(3, 1, 48000, 32, floats<float>({0.25f, -0.75f})), 48000, {0.25f, -0.75f}},
         {"double", makeWav(3, 1, 48000, 64, floats<double>({0.125, -0.5})), 48000, {0.125f, -0.5f}},
-        {"stereo 16-bit averaged", makeWav(1, 2, 16000, 16, le({16384, 0, -16384, -16384}, 2)), 16000,
-         {0.25f, -0.5f}},
-        {"extensible stereo float", makeWav(3, 2, 48000, 32, floats<float>({1.0f, 0.0f, 0.5f, 0.5f}), true), 48000,
+        {"stereo 16-bit averaged", makeWav(1, 2, 16000, 16, le({16384, 0, -16384, -16384}, 2)), 16000, {0.25f, -0.5f}},
+        {"extensible stereo float",
+         makeWav(3, 2, 48000, 32, floats<float>({1.0f, 0.0f, 0.5f, 0.5f}), true),
+         48000,
          {0.5f, 0.5f}},
         {"odd chunk before fmt", makeWav(1, 1, 8000, 16, le({16384}, 2), false, true), 8000, {0.5f}},
     };

@@ -90,7 +90,7 @@ TEST(MixerTest, LowPassBusAttenuatesHighTonesFarMoreThanLowOnes) {
     EXPECT_LT(high, 0.13);
     EXPECT_GT(low / high, 7.0);
     EXPECT_NEAR(level(1600.0, 1600.0f), 1.0 / std::sqrt(2.0), 0.03); // -3 dB at the cut-off
-    EXPECT_GT(level(5000.0, 0.0f), 0.97);                             // 0 turns the filter off
+    EXPECT_GT(level(5000.0, 0.0f), 0.97);                            // 0 turns the filter off
 }
 
 TEST(MixerTest, VolumeAndPanScaleEachChannel) {
@@ -98,8 +98,8 @@ TEST(MixerTest, VolumeAndPanScaleEachChannel) {
         float volume, pan, left, right;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.25f, 0.25f}, {1.0f, 1.0f, 0.0f, 0.5f},
-        {1.0f, -0.5f, 0.5f, 0.25f}, {2.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 0.5f, 0.5f},   {0.5f, 0.0f, 0.25f, 0.25f}, {1.0f, 1.0f, 0.0f, 0.5f},
+        {1.0f, -0.5f, 0.5f, 0.25f}, {2.0f, 0.0f, 1.0f, 1.0f},   {0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         Mixer m(kRate);

@@ -11,8 +11,7 @@ namespace senales {
 
 constexpr double kPi = 3.14159265358979323846;
 
-inline std::shared_ptr<AudioClip> tone(double hz, int rate, double seconds, float amplitude = 0.5f,
-                                       bool loop = false) {
+inline std::shared_ptr<AudioClip> tone(double hz, int rate, double seconds, float amplitude = 0.5f, bool loop = false) {
     std::vector<float> s(static_cast<size_t>(seconds * rate));
     for (size_t i = 0; i < s.size(); i++)
         s[i] = amplitude * static_cast<float>(std::sin(2.0 * kPi * hz * static_cast<double>(i) / rate));
