@@ -38,11 +38,15 @@ Gui::Style Etiqueta(float tam, float s, bool negrita, vec4 color, bool ajuste = 
     return st;
 }
 
-Gui::Rect Mover(const Gui::Rect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
+Gui::Rect Mover(const Gui::Rect& r, float dx, float dy) {
+    return {r.x + dx, r.y + dy, r.width, r.height};
+}
 
 } // namespace
 
-void HUD::start() { CrearTexturas(); }
+void HUD::start() {
+    CrearTexturas();
+}
 
 // --- Styles ---
 void HUD::Estilos() {
@@ -131,9 +135,9 @@ void HUD::CrearTexturas() {
         float e = (enCruz && d < 0.94f && (d < 0.012f || d > 0.04f)) ? 0.85f : 0.0f;
         return vec4(0.0f, 0.0f, 0.0f, std::max(e, math::clamp01((d - 0.94f) * 40.0f)));
     });
-    const std::pair<std::shared_ptr<Texture>*, const char*> nombres[] = {
-        {&blanco, "blanco"}, {&disco, "disco"}, {&aro, "aro"}, {&degradado, "degradado"}, {&vineta, "vineta"},
-        {&mira, "mira"}};
+    const std::pair<std::shared_ptr<Texture>*, const char*> nombres[] = {{&blanco, "blanco"}, {&disco, "disco"},
+                                                                         {&aro, "aro"},       {&degradado, "degradado"},
+                                                                         {&vineta, "vineta"}, {&mira, "mira"}};
     for (auto& [t, n] : nombres) (*t)->name = n;
 }
 

@@ -6,19 +6,24 @@
 #include <cmath>
 #include <vector>
 
-std::shared_ptr<Texture> Iconos::Bala, Iconos::Mira, Iconos::Saltar, Iconos::Agachar, Iconos::Recargar,
-    Iconos::Granada, Iconos::Cuchillo, Iconos::Microfono, Iconos::Auto, Iconos::Correr, Iconos::Marcador,
-    Iconos::Mano;
+std::shared_ptr<Texture> Iconos::Bala, Iconos::Mira, Iconos::Saltar, Iconos::Agachar, Iconos::Recargar, Iconos::Granada,
+    Iconos::Cuchillo, Iconos::Microfono, Iconos::Auto, Iconos::Correr, Iconos::Marcador, Iconos::Mano;
 
 namespace {
 
-float Max(float a, float b) { return std::max(a, b); }
-float Min(std::initializer_list<float> v) { return std::min(v); }
+float Max(float a, float b) {
+    return std::max(a, b);
+}
+float Min(std::initializer_list<float> v) {
+    return std::min(v);
+}
 
 } // namespace
 
 // --- Shape primitives ---
-float Iconos::Dist(vec2 a, vec2 b) { return glm::length(a - b); }
+float Iconos::Dist(vec2 a, vec2 b) {
+    return glm::length(a - b);
+}
 
 vec2 Iconos::Girar(vec2 p, float grados) {
     float a = grados * math::kDeg2Rad;
@@ -31,7 +36,9 @@ float Iconos::Caja(vec2 p, vec2 b) {
     return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f);
 }
 
-float Iconos::Elipse(vec2 p, vec2 r) { return std::min(r.x, r.y) * (glm::length(vec2(p.x / r.x, p.y / r.y)) - 1.0f); }
+float Iconos::Elipse(vec2 p, vec2 r) {
+    return std::min(r.x, r.y) * (glm::length(vec2(p.x / r.x, p.y / r.y)) - 1.0f);
+}
 
 float Iconos::Seg(vec2 p, vec2 a, vec2 b) {
     vec2 ab = b - a;
@@ -108,7 +115,8 @@ void Iconos::Crear() {
     Agachar = Pintar([](vec2 p) {
         return Min({Dist(p, {0.18f, 0.5f}) - 0.14f, Seg(p, {0.1f, 0.3f}, {-0.15f, -0.05f}) - 0.1f,
                     Seg(p, {-0.15f, -0.05f}, {0.3f, -0.18f}) - 0.085f, Seg(p, {0.3f, -0.18f}, {0.05f, -0.58f}) - 0.075f,
-                    Seg(p, {-0.15f, -0.05f}, {-0.45f, -0.55f}) - 0.075f, Seg(p, {0.08f, 0.22f}, {0.5f, 0.12f}) - 0.065f});
+                    Seg(p, {-0.15f, -0.05f}, {-0.45f, -0.55f}) - 0.075f,
+                    Seg(p, {0.08f, 0.22f}, {0.5f, 0.12f}) - 0.065f});
     });
 
     // A circular arrow: a ring with a gap at the top left and an arrowhead.
@@ -122,7 +130,8 @@ void Iconos::Crear() {
     // A grenade: body, cap, lever and pin ring.
     Granada = Pintar([](vec2 p) {
         return Min({Dist(p, {0.0f, -0.14f}) - 0.4f, Caja({p.x, p.y - 0.32f}, {0.14f, 0.1f}),
-                    Seg(p, {0.1f, 0.38f}, {0.42f, 0.08f}) - 0.05f, std::abs(Dist(p, {-0.25f, 0.48f}) - 0.11f) - 0.035f});
+                    Seg(p, {0.1f, 0.38f}, {0.42f, 0.08f}) - 0.05f,
+                    std::abs(Dist(p, {-0.25f, 0.48f}) - 0.11f) - 0.035f});
     });
 
     // A knife on the diagonal: a blade with a bevelled point, the guard and the grip.
@@ -174,9 +183,9 @@ void Iconos::Crear() {
         return std::min(d, Seg(p, {0.3f, -0.15f}, {0.55f, 0.12f}) - 0.065f);
     });
 
-    const char* nombres[] = {"Bala", "Mira", "Saltar", "Agachar", "Recargar", "Granada",
-                             "Cuchillo", "Microfono", "Auto", "Correr", "Marcador", "Mano"};
-    std::shared_ptr<Texture>* todos[] = {&Bala, &Mira, &Saltar, &Agachar, &Recargar, &Granada,
-                                         &Cuchillo, &Microfono, &Auto, &Correr, &Marcador, &Mano};
+    const char* nombres[] = {"Bala",     "Mira",      "Saltar", "Agachar", "Recargar", "Granada",
+                             "Cuchillo", "Microfono", "Auto",   "Correr",  "Marcador", "Mano"};
+    std::shared_ptr<Texture>* todos[] = {&Bala,     &Mira,      &Saltar, &Agachar, &Recargar, &Granada,
+                                         &Cuchillo, &Microfono, &Auto,   &Correr,  &Marcador, &Mano};
     for (int i = 0; i < 12; i++) (*todos[i])->name = std::string("Icono ") + nombres[i];
 }

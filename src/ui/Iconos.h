@@ -14,8 +14,8 @@ class Iconos {
 public:
     static constexpr int N = 128; // icon size in pixels
 
-    static std::shared_ptr<Texture> Bala, Mira, Saltar, Agachar, Recargar, Granada, Cuchillo, Microfono, Auto,
-        Correr, Marcador, Mano;
+    static std::shared_ptr<Texture> Bala, Mira, Saltar, Agachar, Recargar, Granada, Cuchillo, Microfono, Auto, Correr,
+        Marcador, Mano;
 
     // Paints the twelve icons on the first call; later calls return at once.
     static void Crear();
@@ -28,8 +28,8 @@ public:
     // --- Shape primitives ---
     static float Dist(vec2 a, vec2 b);
     static vec2 Girar(vec2 p, float grados); // counter-clockwise
-    static float Caja(vec2 p, vec2 b);      // box centred at the origin with half-sizes b
-    static float Elipse(vec2 p, vec2 r);    // approximate
+    static float Caja(vec2 p, vec2 b);       // box centred at the origin with half-sizes b
+    static float Elipse(vec2 p, vec2 r);     // approximate
     static float Seg(vec2 p, vec2 a, vec2 b);
     static float Tri(vec2 p, vec2 a, vec2 b, vec2 c);
 };

@@ -27,4 +27,5 @@ struct HUDPrueba {
         return *h.mira;
     }
     static const Gui::Style& item(HUD& h) { return h.estiloItem; }
+    static HUD::Submenu& submenu() { return HUD::submenu; }
 };

@@ -101,13 +101,13 @@ struct Galeria : GuiComponent {
         // Right column: round touch buttons, the twelve icons, the textures and a crosshair.
         auto redondo = [&](vec2 c, float r, const std::shared_ptr<Texture>& icono, const char* texto, bool principal,
                            bool encendido) {
-            k.Circulo(c, r, encendido ? vec4(HUD::Ambar.x, HUD::Ambar.y, HUD::Ambar.z, 0.45f)
-                                      : vec4(0.02f, 0.05f, 0.08f, principal ? 0.5f : 0.38f));
+            k.Circulo(c, r,
+                      encendido ? vec4(HUD::Ambar.x, HUD::Ambar.y, HUD::Ambar.z, 0.45f)
+                                : vec4(0.02f, 0.05f, 0.08f, principal ? 0.5f : 0.38f));
             k.Circulo(c, r, {1, 1, 1, principal ? 0.75f : 0.5f}, &HUDPrueba::textura(k, "aro"));
             float lado = texto ? 0.95f * r : 1.15f * r;
             float sube = texto ? 0.18f * r : 0.0f;
-            if (icono)
-                Gui::drawTexture({c.x - lado / 2, c.y - lado / 2 - sube, lado, lado}, *icono, {1, 1, 1, 0.92f});
+            if (icono) Gui::drawTexture({c.x - lado / 2, c.y - lado / 2 - sube, lado, lado}, *icono, {1, 1, 1, 0.92f});
             if (texto) {
                 Gui::Style st = botonTexto;
                 st.fontSize = static_cast<int>(std::lround(19 * s));
@@ -117,10 +117,10 @@ struct Galeria : GuiComponent {
         redondo({1390 * s, 300 * s}, 80 * s, Iconos::Bala, nullptr, true, false);
         redondo({1570 * s, 300 * s}, 66 * s, Iconos::Saltar, "SALTAR", false, true);
         redondo({1740 * s, 300 * s}, 66 * s, Iconos::Mira, nullptr, false, false);
-        const std::shared_ptr<Texture>* iconos[] = {&Iconos::Bala, &Iconos::Mira, &Iconos::Saltar, &Iconos::Agachar,
-                                                    &Iconos::Recargar, &Iconos::Granada, &Iconos::Cuchillo,
-                                                    &Iconos::Microfono, &Iconos::Auto, &Iconos::Correr,
-                                                    &Iconos::Marcador, &Iconos::Mano};
+        const std::shared_ptr<Texture>* iconos[] = {&Iconos::Bala,     &Iconos::Mira,      &Iconos::Saltar,
+                                                    &Iconos::Agachar,  &Iconos::Recargar,  &Iconos::Granada,
+                                                    &Iconos::Cuchillo, &Iconos::Microfono, &Iconos::Auto,
+                                                    &Iconos::Correr,   &Iconos::Marcador,  &Iconos::Mano};
         for (int i = 0; i < 12; i++) {
             Gui::Rect celda = R(1300 + static_cast<float>(i % 6) * 95, 420 + static_cast<float>(i / 6) * 95, 85, 85);
             k.Caja(celda, {0.0f, 0.0f, 0.0f, 0.45f});

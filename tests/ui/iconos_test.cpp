@@ -40,10 +40,9 @@ TEST(IconosTest, APointOnTheOutlineIsHalfCovered) {
 
 TEST(IconosTest, ASecondCallKeepsTheSameTwelveIconsAndEachHasAShape) {
     Iconos::Crear();
-    const std::shared_ptr<Texture>* todos[] = {&Iconos::Bala, &Iconos::Mira, &Iconos::Saltar, &Iconos::Agachar,
-                                               &Iconos::Recargar, &Iconos::Granada, &Iconos::Cuchillo,
-                                               &Iconos::Microfono, &Iconos::Auto, &Iconos::Correr,
-                                               &Iconos::Marcador, &Iconos::Mano};
+    const std::shared_ptr<Texture>* todos[] = {
+        &Iconos::Bala,     &Iconos::Mira,      &Iconos::Saltar, &Iconos::Agachar, &Iconos::Recargar, &Iconos::Granada,
+        &Iconos::Cuchillo, &Iconos::Microfono, &Iconos::Auto,   &Iconos::Correr,  &Iconos::Marcador, &Iconos::Mano};
     std::vector<const Texture*> antes;
     for (auto* t : todos) antes.push_back(t->get());
     Iconos::Crear();

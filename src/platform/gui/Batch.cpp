@@ -73,7 +73,9 @@ unsigned compile(GLenum stage, const std::string& source) {
     return s;
 }
 
-uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t unorm(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 // Saved GL state, put back after the GUI has drawn.
 struct SavedState {
@@ -111,8 +113,10 @@ struct SavedState {
     }
 
     static void enable(GLenum cap, GLboolean on) {
-        if (on) glEnable(cap);
-        else glDisable(cap);
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
     }
 
     void restore(bool gles) const {
@@ -148,8 +152,8 @@ Batch::~Batch() {
 bool Batch::ensureProgram() {
     if (program_) return true;
     if (failed_) return false;
-    std::string header = App::isGLES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                       : "#version 330 core\n";
+    std::string header =
+        App::isGLES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = compile(GL_VERTEX_SHADER, header + kVertex);
     GLuint fs = compile(GL_FRAGMENT_SHADER, header + kFragment);
     if (!vs || !fs) {
@@ -246,8 +250,7 @@ void Batch::texturedQuad(unsigned glTexture, bool srgb, const vec2 corners[4], c
     commands_.back().count += 6;
 }
 
-void Batch::atlasQuad(AtlasPage* page, const vec2 corners[4], const vec2 pixels[4], vec4 color,
-                      const Gui::Rect& clip) {
+void Batch::atlasQuad(AtlasPage* page, const vec2 corners[4], const vec2 pixels[4], vec4 color, const Gui::Rect& clip) {
     if (commands_.empty() || commands_.back().page != page)
         commands_.push_back({0, false, page, static_cast<uint32_t>(indices_.size()), 0});
     push(corners, pixels, color, clip);
@@ -282,8 +285,8 @@ void Batch::end() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
-                 indices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
+                 GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, 0);
 

@@ -25,7 +25,9 @@ namespace gui_internal {
 namespace {
 constexpr int kMaxPage = 2048;
 constexpr int kGlyphGap = 1; // empty pixels round every glyph so bilinear sampling never reaches a neighbour
-float from26_6(long v) { return static_cast<float>(v) / 64.0f; }
+float from26_6(long v) {
+    return static_cast<float>(v) / 64.0f;
+}
 } // namespace
 
 // --- Sized fonts ---
@@ -58,8 +60,7 @@ const GlyphInfo& SizedFont::glyph(char32_t c) {
     if (size_) {
         activate();
         g.index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
-        if (FT_Load_Glyph(face_, g.index, FT_LOAD_TARGET_LIGHT) == 0)
-            g.advance = from26_6(face_->glyph->advance.x);
+        if (FT_Load_Glyph(face_, g.index, FT_LOAD_TARGET_LIGHT) == 0) g.advance = from26_6(face_->glyph->advance.x);
     }
     return glyphs_.emplace(c, g).first->second;
 }
@@ -88,7 +89,8 @@ const GlyphInfo& SizedFont::rasterized(char32_t c) {
     AtlasPage& p = *pages_[static_cast<size_t>(page)];
     for (int row = 0; row < g.height; row++) {
         const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-        uint8_t* dst = &p.rgba[(static_cast<size_t>(y + row) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4];
+        uint8_t* dst =
+            &p.rgba[(static_cast<size_t>(y + row) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4];
         for (int col = 0; col < g.width; col++) {
             dst[col * 4 + 0] = 255;
             dst[col * 4 + 1] = 255;
@@ -188,8 +190,10 @@ bool SizedFont::place(GlyphInfo& /*g*/, int w, int h, int& page, int& x, int& y)
 void SizedFont::grow(AtlasPage& p) {
     // Taller first (the shelves go on below), then wider.
     int nw = p.width, nh = p.height;
-    if (nh <= nw && nh < kMaxPage) nh *= 2;
-    else nw = std::min(kMaxPage, nw * 2);
+    if (nh <= nw && nh < kMaxPage)
+        nh *= 2;
+    else
+        nw = std::min(kMaxPage, nw * 2);
     std::vector<uint8_t> next(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4, 0);
     for (size_t i = 0; i < next.size(); i += 4) next[i] = next[i + 1] = next[i + 2] = 255;
     for (int row = 0; row < p.height; row++)
@@ -297,7 +301,9 @@ bool load() {
     return true;
 }
 
-bool available() { return lib().ok; }
+bool available() {
+    return lib().ok;
+}
 
 SizedFont* get(bool bold, int pixels) {
     Library& l = lib();

@@ -20,8 +20,8 @@ struct GlyphInfo {
     float advance = 0.0f;  // pixels to the next pen position
     int left = 0, top = 0; // bitmap corner relative to the pen on the baseline (top is up)
     int width = 0, height = 0;
-    int page = -1;         // atlas page, -1 while not rasterized or when the glyph has no pixels
-    int px = 0, py = 0;    // top-left corner in the page, pixels
+    int page = -1;      // atlas page, -1 while not rasterized or when the glyph has no pixels
+    int px = 0, py = 0; // top-left corner in the page, pixels
     bool rasterized = false;
 };
 

@@ -38,7 +38,9 @@ bool Gui::Event::isPointer() const {
     return type == EventType::MouseDown || type == EventType::MouseUp || type == EventType::MouseMove;
 }
 
-int Gui::Style::effectiveFontSize() const { return std::clamp(fontSize > 0 ? fontSize : kDefaultFontSize, 1, 512); }
+int Gui::Style::effectiveFontSize() const {
+    return std::clamp(fontSize > 0 ? fontSize : kDefaultFontSize, 1, 512);
+}
 
 // --- Drawers ---
 namespace {
@@ -59,9 +61,13 @@ struct GuiAccess {
     static unsigned long long serial(const GuiComponent& c) { return c.serial_; }
 };
 
-GuiComponent::GuiComponent() : serial_(++gSerial) { drawers().push_back(this); }
+GuiComponent::GuiComponent() : serial_(++gSerial) {
+    drawers().push_back(this);
+}
 
-GuiComponent::~GuiComponent() { std::erase(drawers(), this); }
+GuiComponent::~GuiComponent() {
+    std::erase(drawers(), this);
+}
 
 namespace {
 
@@ -115,13 +121,27 @@ void runPass() {
 Gui::Event convert(const InputEvent& in) {
     Gui::Event e;
     switch (in.type) {
-    case InputEventType::MouseDown: e.type = Gui::EventType::MouseDown; break;
-    case InputEventType::MouseUp: e.type = Gui::EventType::MouseUp; break;
-    case InputEventType::MouseMove: e.type = Gui::EventType::MouseMove; break;
-    case InputEventType::KeyDown: e.type = Gui::EventType::KeyDown; break;
-    case InputEventType::Text: e.type = Gui::EventType::Text; break;
-    case InputEventType::Scroll: e.type = Gui::EventType::Scroll; break;
-    default: e.type = Gui::EventType::None; break;
+    case InputEventType::MouseDown:
+        e.type = Gui::EventType::MouseDown;
+        break;
+    case InputEventType::MouseUp:
+        e.type = Gui::EventType::MouseUp;
+        break;
+    case InputEventType::MouseMove:
+        e.type = Gui::EventType::MouseMove;
+        break;
+    case InputEventType::KeyDown:
+        e.type = Gui::EventType::KeyDown;
+        break;
+    case InputEventType::Text:
+        e.type = Gui::EventType::Text;
+        break;
+    case InputEventType::Scroll:
+        e.type = Gui::EventType::Scroll;
+        break;
+    default:
+        e.type = Gui::EventType::None;
+        break;
     }
     e.key = in.key;
     e.button = in.button;
@@ -157,7 +177,9 @@ bool Gui::install() {
     return ok;
 }
 
-bool Gui::fontsAvailable() { return fonts::load(); }
+bool Gui::fontsAvailable() {
+    return fonts::load();
+}
 
 void Gui::frame() {
     Context& c = ctx();
@@ -210,19 +232,33 @@ void Gui::releaseGraphics() {
 }
 
 // --- Current event and transform ---
-const Gui::Event& Gui::event() { return ctx().event; }
+const Gui::Event& Gui::event() {
+    return ctx().event;
+}
 
 void Gui::useEvent() {
     Context& c = ctx();
     if (c.event.type != EventType::Repaint && c.event.type != EventType::None) c.event.type = EventType::Used;
 }
 
-bool Gui::isRepaint() { return ctx().repaint; }
-int Gui::screenWidth() { return ctx().width; }
-int Gui::screenHeight() { return ctx().height; }
-void Gui::setColor(vec4 tint) { ctx().tint = tint; }
-vec4 Gui::color() { return ctx().tint; }
-mat3 Gui::matrix() { return ctx().matrix; }
+bool Gui::isRepaint() {
+    return ctx().repaint;
+}
+int Gui::screenWidth() {
+    return ctx().width;
+}
+int Gui::screenHeight() {
+    return ctx().height;
+}
+void Gui::setColor(vec4 tint) {
+    ctx().tint = tint;
+}
+vec4 Gui::color() {
+    return ctx().tint;
+}
+mat3 Gui::matrix() {
+    return ctx().matrix;
+}
 
 void Gui::setMatrix(const mat3& m) {
     Context& c = ctx();
@@ -340,7 +376,8 @@ int Gui::controlId(const Rect& r) {
         h *= 16777619u;
     };
     mix(static_cast<uint32_t>(++c.idCounter));
-    for (float v : {r.x, r.y, r.width, r.height}) mix(static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 2.0f))));
+    for (float v : {r.x, r.y, r.width, r.height})
+        mix(static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 2.0f))));
     int id = static_cast<int>(h & 0x7FFFFFFFu);
     return id == 0 ? 1 : id;
 }
@@ -432,17 +469,27 @@ void drawQuad(const Gui::Rect& r, const Texture& t, const Gui::Rect& uv, vec4 ti
 
 } // namespace
 
-void Gui::drawTexture(const Rect& r, const Texture& t, vec4 tint) { drawQuad(r, t, Rect(0.0f, 0.0f, 1.0f, 1.0f), tint); }
+void Gui::drawTexture(const Rect& r, const Texture& t, vec4 tint) {
+    drawQuad(r, t, Rect(0.0f, 0.0f, 1.0f, 1.0f), tint);
+}
 
-void Gui::drawTextureUV(const Rect& r, const Texture& t, const Rect& uv, vec4 tint) { drawQuad(r, t, uv, tint); }
+void Gui::drawTextureUV(const Rect& r, const Texture& t, const Rect& uv, vec4 tint) {
+    drawQuad(r, t, uv, tint);
+}
 
 // --- Clipboard and records ---
-std::string Gui::clipboard() { return App::clipboard(); }
-void Gui::setClipboard(const std::string& text) { App::setClipboard(text); }
+std::string Gui::clipboard() {
+    return App::clipboard();
+}
+void Gui::setClipboard(const std::string& text) {
+    App::setClipboard(text);
+}
 
 void Gui::setRecording(bool on) {
     ctx().recording = on;
     if (!on) ctx().records.clear();
 }
 
-const std::vector<Gui::DrawRecord>& Gui::records() { return ctx().records; }
+const std::vector<Gui::DrawRecord>& Gui::records() {
+    return ctx().records;
+}

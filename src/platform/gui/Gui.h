@@ -31,19 +31,28 @@ struct Rect {
 };
 
 // Where text sits inside its rectangle.
-enum class Anchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                    LowerCenter, LowerRight };
+enum class Anchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct Style {
-    int fontSize = 0;                   // pixels; 0 means kDefaultFontSize
-    bool bold = false;                  // DejaVu Sans Bold instead of DejaVu Sans
+    int fontSize = 0;  // pixels; 0 means kDefaultFontSize
+    bool bold = false; // DejaVu Sans Bold instead of DejaVu Sans
     Anchor alignment = Anchor::UpperLeft;
-    vec4 color{1.0f};                   // text colour
-    vec4 focusedColor{1.0f};            // text colour of a focused text field
-    vec4 background{0.0f};              // fill behind the control; alpha 0 draws none
-    bool wordWrap = false;              // break lines at spaces to fit the width
-    bool clip = true;                   // cut the text at its rectangle (false: it may overflow)
-    float padding = 0.0f;               // pixels kept free inside every edge
+    vec4 color{1.0f};        // text colour
+    vec4 focusedColor{1.0f}; // text colour of a focused text field
+    vec4 background{0.0f};   // fill behind the control; alpha 0 draws none
+    bool wordWrap = false;   // break lines at spaces to fit the width
+    bool clip = true;        // cut the text at its rectangle (false: it may overflow)
+    float padding = 0.0f;    // pixels kept free inside every edge
     int effectiveFontSize() const;
 };
 
@@ -57,14 +66,14 @@ enum class EventType { MouseDown, MouseUp, MouseMove, KeyDown, Text, Scroll, Rep
 
 struct Event {
     EventType type = EventType::None;
-    Key key = Key::None;      // KeyDown
-    int button = 0;           // mouse button of MouseDown/MouseUp (0 left); touches are button 0
-    vec2 position{0.0f};      // pointer in the current group's coordinates (groups, scroll views, rotation)
+    Key key = Key::None; // KeyDown
+    int button = 0;      // mouse button of MouseDown/MouseUp (0 left); touches are button 0
+    vec2 position{0.0f}; // pointer in the current group's coordinates (groups, scroll views, rotation)
     vec2 screenPosition{0.0f};
-    vec2 scroll{0.0f};        // Scroll: wheel clicks, y positive away from the user
-    std::string text;         // Text: UTF-8
-    int pointerId = -1;       // -1 for the mouse, else the touch id
-    bool repeat = false;      // KeyDown from key repeat
+    vec2 scroll{0.0f};   // Scroll: wheel clicks, y positive away from the user
+    std::string text;    // Text: UTF-8
+    int pointerId = -1;  // -1 for the mouse, else the touch id
+    bool repeat = false; // KeyDown from key repeat
     bool isPointer() const;
 };
 
@@ -133,11 +142,11 @@ void setClipboard(const std::string& text);
 // --- Draw records (headless tests read what a repaint pass drew) ---
 struct DrawRecord {
     enum class Kind { Texture, Text } kind = Kind::Texture;
-    Rect rect;                      // on screen: the bounding box of the drawn rectangle
-    Rect clip;                      // the visible part of the screen when it was drawn
-    vec4 color{1.0f};               // final tint or text colour, the pass tint included
+    Rect rect;                        // on screen: the bounding box of the drawn rectangle
+    Rect clip;                        // the visible part of the screen when it was drawn
+    vec4 color{1.0f};                 // final tint or text colour, the pass tint included
     const Texture* texture = nullptr; // Texture records
-    std::string text;               // Text records
+    std::string text;                 // Text records
     int fontSize = 0;
     bool bold = false;
     bool wordWrap = false;

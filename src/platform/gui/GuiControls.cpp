@@ -16,7 +16,9 @@ namespace {
 
 constexpr float kWheelStep = 48.0f; // pixels per wheel click
 
-bool controlHeld() { return Input::key(Key::LeftControl) || Input::key(Key::RightControl); }
+bool controlHeld() {
+    return Input::key(Key::LeftControl) || Input::key(Key::RightControl);
+}
 
 // Characters that may enter a single-line field: no control characters or line breaks. At most `room`
 // characters are taken, so a huge paste costs no more than the field can hold.
@@ -33,9 +35,9 @@ std::u32string admissible(std::string_view in, size_t room) {
 
 struct FieldLayout {
     Gui::Rect inner;
-    float x0 = 0.0f;        // where the text starts (may be left of the box when it scrolls)
-    float top = 0.0f;       // top of the line box
-    std::vector<float> at;  // pen position before each character, and after the last
+    float x0 = 0.0f;       // where the text starts (may be left of the box when it scrolls)
+    float top = 0.0f;      // top of the line box
+    std::vector<float> at; // pen position before each character, and after the last
     float lineHeight = 0.0f;
 };
 
@@ -64,7 +66,9 @@ FieldLayout layoutField(const Gui::Rect& r, const std::u32string& text, const Gu
     bool right = a == Gui::Anchor::UpperRight || a == Gui::Anchor::MiddleRight || a == Gui::Anchor::LowerRight;
     const float caretRoom = 2.0f;
     if (width + caretRoom <= L.inner.width) {
-        L.x0 = left ? L.inner.x : right ? L.inner.xMax() - width - caretRoom : L.inner.x + (L.inner.width - width) * 0.5f;
+        L.x0 = left    ? L.inner.x
+               : right ? L.inner.xMax() - width - caretRoom
+                       : L.inner.x + (L.inner.width - width) * 0.5f;
     } else {
         // Longer than the box: scroll so that the caret stays in view.
         float shift = std::clamp(caretX + caretRoom - L.inner.width, 0.0f, width + caretRoom - L.inner.width);
@@ -72,7 +76,9 @@ FieldLayout layoutField(const Gui::Rect& r, const std::u32string& text, const Gu
     }
     bool top = a == Gui::Anchor::UpperLeft || a == Gui::Anchor::UpperCenter || a == Gui::Anchor::UpperRight;
     bool bottom = a == Gui::Anchor::LowerLeft || a == Gui::Anchor::LowerCenter || a == Gui::Anchor::LowerRight;
-    L.top = top ? L.inner.y : bottom ? L.inner.yMax() - L.lineHeight : L.inner.y + (L.inner.height - L.lineHeight) * 0.5f;
+    L.top = top      ? L.inner.y
+            : bottom ? L.inner.yMax() - L.lineHeight
+                     : L.inner.y + (L.inner.height - L.lineHeight) * 0.5f;
     return L;
 }
 
@@ -99,7 +105,9 @@ void focusField(int id, int caret) {
 
 } // namespace
 
-bool Gui::hasKeyboardFocus() { return ctx().focus != 0; }
+bool Gui::hasKeyboardFocus() {
+    return ctx().focus != 0;
+}
 
 void Gui::clearKeyboardFocus() {
     Context& c = ctx();
@@ -154,15 +162,25 @@ bool Gui::textField(const Rect& r, std::string& text, int maxChars, const Style&
                 changed = true;
             }
             break;
-        case Key::Left: c.caret = std::max(0, c.caret - 1); break;
-        case Key::Right: c.caret = std::min(count, c.caret + 1); break;
-        case Key::Home: c.caret = 0; break;
-        case Key::End: c.caret = count; break;
+        case Key::Left:
+            c.caret = std::max(0, c.caret - 1);
+            break;
+        case Key::Right:
+            c.caret = std::min(count, c.caret + 1);
+            break;
+        case Key::Home:
+            c.caret = 0;
+            break;
+        case Key::End:
+            c.caret = count;
+            break;
         case Key::Return:
             // Editing ends; the screen still sees Return (to send what was typed).
             clearKeyboardFocus();
             return false;
-        case Key::Escape: clearKeyboardFocus(); break;
+        case Key::Escape:
+            clearKeyboardFocus();
+            break;
         case Key::V:
             if (controlHeld()) insert(Gui::clipboard());
             break;
@@ -170,9 +188,21 @@ bool Gui::textField(const Rect& r, std::string& text, int maxChars, const Style&
             if (controlHeld()) Gui::setClipboard(text);
             break;
         case Key::Tab:
-        case Key::F1: case Key::F2: case Key::F3: case Key::F4: case Key::F5: case Key::F6:
-        case Key::F7: case Key::F8: case Key::F9: case Key::F10: case Key::F11: case Key::F12: return false;
-        default: break;
+        case Key::F1:
+        case Key::F2:
+        case Key::F3:
+        case Key::F4:
+        case Key::F5:
+        case Key::F6:
+        case Key::F7:
+        case Key::F8:
+        case Key::F9:
+        case Key::F10:
+        case Key::F11:
+        case Key::F12:
+            return false;
+        default:
+            break;
         }
         // Keys typed into the field are not also shortcuts elsewhere.
         useEvent();
@@ -210,13 +240,15 @@ bool Gui::textField(const Rect& r, std::string& text, int maxChars, const Style&
             float w = std::max(1.0f, std::round(static_cast<float>(style.effectiveFontSize()) / 14.0f));
             float x = std::round(L.x0 + L.at[static_cast<size_t>(c.caret)]);
             Rect saved = c.clip;
-            c.clip = intersect(c.clip, screenBounds({L.inner.x - w, L.inner.y, L.inner.width + 2.0f * w, L.inner.height}));
+            c.clip =
+                intersect(c.clip, screenBounds({L.inner.x - w, L.inner.y, L.inner.width + 2.0f * w, L.inner.height}));
             drawTexture({x, L.top, w, L.lineHeight}, whiteTexture(), color);
             c.clip = saved;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (changed) text = utf8::encode(chars);
     return changed;
@@ -271,7 +303,8 @@ void Gui::beginScrollView(const Rect& view, vec2& scroll, vec2 contentSize) {
             useEvent();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 
     GroupFrame g;

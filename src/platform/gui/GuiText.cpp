@@ -15,15 +15,21 @@ namespace {
 constexpr float kEstimatedAdvance = 0.6f;
 constexpr float kEstimatedLine = 1.17f;
 
-SizedFont* fontFor(const Gui::Style& st) { return fonts::get(st.bold, st.effectiveFontSize()); }
+SizedFont* fontFor(const Gui::Style& st) {
+    return fonts::get(st.bold, st.effectiveFontSize());
+}
 
 float estimatedWidth(std::string_view text, size_t b, size_t e, int size) {
     return static_cast<float>(utf8::length(text.substr(b, e - b))) * kEstimatedAdvance * static_cast<float>(size);
 }
 
-size_t estimatedLines(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+size_t estimatedLines(std::string_view text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
-Gui::Rect inner(const Gui::Rect& r, float pad) { return {r.x + pad, r.y + pad, r.width - 2.0f * pad, r.height - 2.0f * pad}; }
+Gui::Rect inner(const Gui::Rect& r, float pad) {
+    return {r.x + pad, r.y + pad, r.width - 2.0f * pad, r.height - 2.0f * pad};
+}
 
 bool alignedLeft(Gui::Anchor a) {
     return a == Gui::Anchor::UpperLeft || a == Gui::Anchor::MiddleLeft || a == Gui::Anchor::LowerLeft;
@@ -183,13 +189,17 @@ void Gui::label(const Rect& r, std::string_view text, const Style& style) {
     std::vector<Line> lines = layoutLines(*f, text, style.wordWrap, in.width);
     float blockHeight = static_cast<float>(lines.size()) * f->lineHeight;
     float top = in.y + (in.height - blockHeight) * 0.5f;
-    if (alignedTop(style.alignment)) top = in.y;
-    else if (alignedBottom(style.alignment)) top = in.yMax() - blockHeight;
+    if (alignedTop(style.alignment))
+        top = in.y;
+    else if (alignedBottom(style.alignment))
+        top = in.yMax() - blockHeight;
     for (size_t i = 0; i < lines.size(); i++) {
         const Line& l = lines[i];
         float x = in.x + (in.width - l.width) * 0.5f;
-        if (alignedLeft(style.alignment)) x = in.x;
-        else if (alignedRight(style.alignment)) x = in.xMax() - l.width;
+        if (alignedLeft(style.alignment))
+            x = in.x;
+        else if (alignedRight(style.alignment))
+            x = in.xMax() - l.width;
         float baseline = top + static_cast<float>(i) * f->lineHeight + f->ascender;
         emitLine(*f, text, l.begin, l.end, x, baseline, color, clip);
     }

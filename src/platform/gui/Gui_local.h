@@ -11,10 +11,10 @@
 namespace gui_internal {
 
 struct GroupFrame {
-    vec2 offset{0.0f};  // origin of the group in pre-transform screen coordinates
-    Gui::Rect clip;     // visible part of the screen inside the group
+    vec2 offset{0.0f}; // origin of the group in pre-transform screen coordinates
+    Gui::Rect clip;    // visible part of the screen inside the group
     bool scrollView = false;
-    Gui::Rect view;     // scroll views: the view rectangle in the parent's coordinates
+    Gui::Rect view; // scroll views: the view rectangle in the parent's coordinates
     vec2 scroll{0.0f};
     vec2 contentSize{0.0f};
 };
@@ -27,9 +27,9 @@ struct HotPress {
 struct ScrollDrag {
     int control = 0;
     int pointer = -1;
-    vec2 start{0.0f};       // screen position of the press
+    vec2 start{0.0f}; // screen position of the press
     vec2 startScroll{0.0f};
-    bool dragging = false;  // moved past the threshold: presses inside were cancelled
+    bool dragging = false; // moved past the threshold: presses inside were cancelled
 };
 
 struct Context {
@@ -52,8 +52,8 @@ struct Context {
     // Input state kept across passes and frames
     std::vector<HotPress> hot;
     std::vector<ScrollDrag> drags;
-    int focus = 0;          // control id of the focused text field, 0 for none
-    int caret = 0;          // characters before the caret in the focused field
+    int focus = 0;           // control id of the focused text field, 0 for none
+    int caret = 0;           // characters before the caret in the focused field
     float caretShown = 0.0f; // unscaled time the caret was last moved (it blinks from there)
     bool focusSeen = false;  // the focused field was drawn in this repaint pass
     bool fieldClaimedPress = false;

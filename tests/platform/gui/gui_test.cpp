@@ -56,12 +56,16 @@ protected:
     }
     void click(vec2 down, vec2 up, int touch = -1) {
         frame([&] {
-            if (touch < 0) Input::pressMouse(MouseButton::Left, down);
-            else Input::touchBegin(touch, down);
+            if (touch < 0)
+                Input::pressMouse(MouseButton::Left, down);
+            else
+                Input::touchBegin(touch, down);
         });
         frame([&] {
-            if (touch < 0) Input::releaseMouse(MouseButton::Left, up);
-            else Input::touchEnd(touch, up);
+            if (touch < 0)
+                Input::releaseMouse(MouseButton::Left, up);
+            else
+                Input::touchEnd(touch, up);
         });
     }
 };
@@ -82,8 +86,8 @@ TEST_F(GuiTest, OnePassPerEventThenARepaintAndKeyUpsAndRepeatedMovesAreNotPasses
         Input::releaseMouse(MouseButton::Left, {12, 10});
     });
     using T = Gui::EventType;
-    EXPECT_EQ(seen, (std::vector<T>{T::MouseMove, T::MouseDown, T::KeyDown, T::Text, T::Scroll, T::MouseUp,
-                                    T::Repaint}));
+    EXPECT_EQ(seen,
+              (std::vector<T>{T::MouseMove, T::MouseDown, T::KeyDown, T::Text, T::Scroll, T::MouseUp, T::Repaint}));
     seen.clear();
     frame();
     EXPECT_EQ(seen, (std::vector<T>{T::Repaint}));
@@ -91,13 +95,13 @@ TEST_F(GuiTest, OnePassPerEventThenARepaintAndKeyUpsAndRepeatedMovesAreNotPasses
 
 TEST_F(GuiTest, DrawersRunByOrderAndAUsedEventReachesLaterOnesAsUsed) {
     std::vector<std::string> log;
-    drawer([&] {
-        log.push_back("b:" + std::to_string(static_cast<int>(Gui::event().type)));
-    }, 5);
-    drawer([&] {
-        log.push_back("a");
-        if (Gui::event().type == Gui::EventType::KeyDown) Gui::useEvent();
-    }, -1);
+    drawer([&] { log.push_back("b:" + std::to_string(static_cast<int>(Gui::event().type))); }, 5);
+    drawer(
+        [&] {
+            log.push_back("a");
+            if (Gui::event().type == Gui::EventType::KeyDown) Gui::useEvent();
+        },
+        -1);
     Object& off = Scene::create("Apagado");
     off.add<Drawer>().fn = [&] { log.push_back("inactive"); };
     off.setActive(false);
@@ -267,7 +271,10 @@ TEST_F(GuiTest, ATextFieldTakesFocusTypesWithinItsLimitAndEditsAtTheCaret) {
         Input::pressKey(Key::Delete);
     });
     EXPECT_EQ(text, "bñz");
-    frame([] { Input::pressKey(Key::End); Input::typeText("1"); });
+    frame([] {
+        Input::pressKey(Key::End);
+        Input::typeText("1");
+    });
     EXPECT_EQ(text, "bñz1");
     // A press elsewhere ends the editing and gives the keyboard back.
     click({10, 10}, {10, 10});
@@ -333,7 +340,11 @@ TEST_F(GuiTest, MeasurementUsesKerningAndWrapsAtSpaces) {
     EXPECT_FLOAT_EQ(av.y, Gui::lineHeight(st));
     EXPECT_GT(Gui::calcSize("BOTÓN", Gui::Style{st}).x, 0.0f);
     st.bold = true;
-    EXPECT_GT(Gui::calcSize("MMMM", st).x, [&] { Gui::Style r = st; r.bold = false; return Gui::calcSize("MMMM", r).x; }());
+    EXPECT_GT(Gui::calcSize("MMMM", st).x, [&] {
+        Gui::Style r = st;
+        r.bold = false;
+        return Gui::calcSize("MMMM", r).x;
+    }());
 
     std::string words = "uno dos tres cuatro cinco seis siete";
     float one = Gui::calcSize(words, st).x;
@@ -411,7 +422,10 @@ TEST_P(GuiPixelsTest, TheBatcherBlendsClipsRotatesAndWritesText) {
     ASSERT_TRUE(App::capture(out));
     image::Pixels p = image::loadFile(out);
     ASSERT_TRUE(p.valid());
-    auto at = [&](int x, int y) { const uint8_t* q = p.at(x, y); return glm::ivec3(q[0], q[1], q[2]); };
+    auto at = [&](int x, int y) {
+        const uint8_t* q = p.at(x, y);
+        return glm::ivec3(q[0], q[1], q[2]);
+    };
     glm::ivec3 purple = at(70, 70);
     EXPECT_NEAR(purple.x, 128, 3);
     EXPECT_NEAR(purple.z, 128, 3);
@@ -428,6 +442,8 @@ TEST_P(GuiPixelsTest, TheBatcherBlendsClipsRotatesAndWritesText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GlAndGles, GuiPixelsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? std::string("GLES3") : std::string("GL33"); });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("GLES3") : std::string("GL33");
+                         });
 
 } // namespace
