@@ -163,17 +163,24 @@ public:
 
 private:
     Sweep sweep(vec3 from, vec3 dir, float length) {
-        SweepCallback cb(filter_, toBt(dir));
-        btTransform a(btQuaternion::getIdentity(), toBt(from));
-        btTransform b(btQuaternion::getIdentity(), toBt(from + dir * length));
-        world_.convexSweepTest(&inner_, a, b, cb, 0.0f);
         Sweep s;
-        if (!cb.hit) return s;
-        s.hit = true;
-        s.distance = cb.m_closestHitFraction * length;
-        s.normal = toVec(cb.normal);
-        s.point = toVec(cb.point);
-        return s;
+        float reach = radius_ + halfCylinder_;
+        for (float start = 0.0f;; start += kSweepPiece) {
+            float piece = std::min(kSweepPiece + reach, length - start);
+            vec3 at = from + dir * start;
+            SweepCallback cb(filter_, toBt(dir));
+            btTransform a(btQuaternion::getIdentity(), toBt(at));
+            btTransform b(btQuaternion::getIdentity(), toBt(at + dir * piece));
+            world_.convexSweepTest(&inner_, a, b, cb, 0.0f);
+            if (cb.hit) {
+                s.hit = true;
+                s.distance = start + cb.m_closestHitFraction * piece;
+                s.normal = toVec(cb.normal);
+                s.point = toVec(cb.point);
+                return s;
+            }
+            if (start + piece >= length) return s;
+        }
     }
 
     // How far short of the contact to stop so that the gap to the surface is the skin width.

@@ -27,6 +27,9 @@
 namespace physics_internal {
 
 constexpr size_t kNoSlot = SIZE_MAX;
+// Bullet tests a sweep against every heightfield triangle under the sweep's whole box, so a long diagonal
+// sweep costs its length squared; swept in pieces this long (plus the shape's reach) it costs its length.
+constexpr float kSweepPiece = 2.0f;
 constexpr char kTag[] = "Physics";
 
 inline btVector3 toBt(vec3 v) {

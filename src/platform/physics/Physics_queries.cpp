@@ -281,17 +281,24 @@ bool sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance, Hi
     prepareQuery();
     QueryFilter filter = filterFor(mask, triggers);
     btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), toBt(origin));
-    btTransform to(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
-    SweepClosest cb(filter, toBt(direction));
-    world().dynamics.convexSweepTest(&sphere, from, to, cb);
-    if (!cb.collider) return false;
-    hit.distance = maxDistance * cb.m_closestHitFraction;
-    hit.point = toVec(cb.point);
-    hit.normal = toVec(cb.normal);
-    hit.collider = cb.collider;
-    hit.object = &cb.collider->object();
-    return true;
+    // Each piece reaches a radius past the next one's start, so a surface there is met by this piece.
+    for (float start = 0.0f;; start += kSweepPiece) {
+        float length = std::min(kSweepPiece + radius, maxDistance - start);
+        vec3 a = origin + direction * start;
+        btTransform from(btQuaternion::getIdentity(), toBt(a));
+        btTransform to(btQuaternion::getIdentity(), toBt(a + direction * length));
+        SweepClosest cb(filter, toBt(direction));
+        world().dynamics.convexSweepTest(&sphere, from, to, cb);
+        if (cb.collider) {
+            hit.distance = start + length * cb.m_closestHitFraction;
+            hit.point = toVec(cb.point);
+            hit.normal = toVec(cb.normal);
+            hit.collider = cb.collider;
+            hit.object = &cb.collider->object();
+            return true;
+        }
+        if (start + length >= maxDistance) return false;
+    }
 }
 
 std::vector<Collider*> overlapSphere(vec3 center, float radius, LayerMask mask, Triggers triggers) {

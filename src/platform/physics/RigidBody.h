@@ -1,7 +1,8 @@
 // A simulated body made of the solid colliders on its own object. The world moves it by gravity, forces and
 // contacts and writes the pose back to the object's transform after each step; setting the transform from
-// game code teleports it (keeping its velocity). Its centre of mass is the object's origin. Destroying the
-// object (or this component) removes it from the world.
+// game code teleports it (keeping its velocity). Its centre of mass is the object's origin and its surface
+// (bounciness, friction) is its first collider's. Destroying the object removes it from the world; removing
+// only this component leaves its colliders behind as static ones.
 #pragma once
 
 #include "platform/scene/Component.h"

@@ -481,6 +481,9 @@ TEST_F(QueriesTest, InstallHooksTheFrameLoopAndTearsTheWorldDownAtShutdown) {
     // The components outlive the world; they come back when physics is used again, or go quietly.
     Hit hit;
     EXPECT_EQ(hitName(Physics::raycast({3, 5, 0}, {0, -1, 0}, 10, hit), hit), "floor");
+    float y = ball.transform().position().y;
+    for (int i = 0; i < 10; i++) App::hooks().physicsStep(kDt);
+    EXPECT_LT(ball.transform().position().y, y) << "the body is simulated again";
     App::hooks().shutdown();
     Scene::reset();
     App::hooks() = App::Hooks{};
