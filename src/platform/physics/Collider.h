@@ -65,5 +65,5 @@ private:
     ColliderKind kind_;
     bool trigger_ = false;
     PhysicsMaterial material_;
-    std::unique_ptr<physics_internal::ColliderCore> core_; // Bullet state; null only after release
+    std::unique_ptr<physics_internal::ColliderCore> core_; // Bullet state, owned here for the life of the component
 };

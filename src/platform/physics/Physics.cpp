@@ -94,8 +94,16 @@ World& world() {
 void prepareQuery() {
     State& s = state();
     world();
-    for (size_t i = 0; i < s.freshColliders.size(); i++) PhysicsAccess::syncCollider(*s.freshColliders[i]);
-    for (size_t i = 0; i < s.freshBodies.size(); i++) PhysicsAccess::syncBody(*s.freshBodies[i]);
+    if (s.freshColliders.empty() && s.freshBodies.empty()) return;
+    // Placed once, at the first query after they were added; later moves wait for the step like any other.
+    std::vector<Collider*> colliders;
+    std::vector<RigidBody*> bodies;
+    colliders.swap(s.freshColliders);
+    bodies.swap(s.freshBodies);
+    for (Collider* c : colliders) PhysicsAccess::core(*c).fresh = false;
+    for (RigidBody* b : bodies) PhysicsAccess::core(*b).fresh = false;
+    for (Collider* c : colliders) PhysicsAccess::syncCollider(*c);
+    for (RigidBody* b : bodies) PhysicsAccess::syncBody(*b);
 }
 
 // --- World membership ---
@@ -188,7 +196,8 @@ void PhysicsAccess::syncCollider(Collider& c) {
         k.posed = true;
         if (k.inWorld) {
             world().dynamics.updateSingleAabb(k.object.get());
-            if (c.kind() != ColliderKind::Controller) wakeAround(*k.object);
+            // Bodies asleep against it (a crate on a moved platform, on a controller's head) fall again.
+            if (!c.isTrigger()) wakeAround(*k.object);
         }
     }
     addObject(c);

@@ -3,9 +3,9 @@
 // bodies and character controllers are components: see Collider.h, RigidBody.h and CharacterController.h.
 //
 // Colliders follow their object's transform: the world picks up moves, scale changes and (de)activation at
-// every step and on syncTransforms(); a collider added since the last step is placed before every query, so
-// an object built and positioned in one frame is hit at once. Inactive, disabled and destroyed colliders are
-// never reported. Main thread only.
+// every step and on syncTransforms(). A collider added since then is placed at the next query, so an object
+// built and positioned in one frame is hit at once. Inactive, disabled and destroyed colliders are never
+// reported. Main thread only.
 #pragma once
 
 #include "platform/scene/Layers.h"

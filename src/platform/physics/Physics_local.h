@@ -126,7 +126,7 @@ struct State {
     std::unique_ptr<World> world;
     std::vector<Collider*> colliders; // every live collider, controllers included
     std::vector<RigidBody*> bodies;
-    std::vector<Collider*> freshColliders; // added since the last full sync; placed before every query
+    std::vector<Collider*> freshColliders; // added since the last sync; placed by the next query
     std::vector<RigidBody*> freshBodies;
     vec3 gravity = Physics::kDefaultGravity;
     float accumulator = 0.0f; // simulated time owed, under one fixed step after each step()
@@ -136,7 +136,7 @@ State& state();
 World* existingWorld();
 // The world, created on first use with every live collider and body in it.
 World& world();
-// Places colliders and bodies added since the last step, so queries see objects built this frame.
+// Places colliders and bodies added since the last sync, so queries see objects built this frame.
 void prepareQuery();
 
 // Decides which colliders and bodies a query or sweep may report.

@@ -75,5 +75,5 @@ private:
     bool kinematic_ = false;
     bool continuous_ = false;
     bool freezeRotation_ = false;
-    std::unique_ptr<physics_internal::BodyCore> core_; // Bullet state; null only after release
+    std::unique_ptr<physics_internal::BodyCore> core_; // Bullet state, owned here for the life of the component
 };

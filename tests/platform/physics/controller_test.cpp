@@ -93,6 +93,21 @@ TEST_F(ControllerTest, ClimbsSlopesUpToTheLimitAndStandsStillBelowSteeperOnes) {
             walk(cc, {0, 0, 3}, 1.0f);
             EXPECT_LT(glm::distance(at(cc), before), 0.01f) << "it stands still";
         }
+
+        // Set down on the slope with no input: it stays on walkable ground and slides off steeper ground.
+        cc.setEnabled(false);
+        cc.transform().setPosition({0, 3.0f * std::tan(a) + 0.6f, 5});
+        cc.setEnabled(true);
+        walk(cc, vec3(0.0f), 0.5f);
+        vec3 settled = at(cc);
+        walk(cc, vec3(0.0f), 2.0f);
+        if (c.climbs) {
+            EXPECT_TRUE(cc.isGrounded());
+            EXPECT_LT(glm::distance(at(cc), settled), 0.005f) << "no creeping down a walkable slope";
+        } else {
+            EXPECT_NEAR(at(cc).y, 0.0f, 0.01f) << "slid down to the floor";
+            EXPECT_LT(at(cc).z, foot.z);
+        }
     }
 }
 
