@@ -7,8 +7,9 @@
 //            height is only ever gained by the lift, never by sliding up a face;
 //   3. down: the downward part plus the lift, so the capsule lands on the step or slope ahead, or back where
 //            it started; it stops on walkable ground and slides down anything steeper.
-// If the lift carried it onto ground too steep to walk, or blocked it where the plain move would not have
-// been, the move is redone without it. The sweeps use an inner capsule shrunk by the skin width and keep that
+// If the lift left it on ground too steep to walk or on something higher than a step above where it stood
+// (the rounded bottom perched on a ledge's edge), or blocked it where the plain move would not have been, the
+// move is redone without it. The sweeps use an inner capsule shrunk by the skin width and keep that
 // gap, so the full capsule rests exactly on what it touches and never starts a sweep in contact.
 //
 // Sections: sweeps, the mover, CharacterController.
