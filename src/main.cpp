@@ -1,9 +1,27 @@
-// Tarvok: Royale. Parses the command line, opens the window and runs the frame loop.
+// Tarvok: Royale. Parses the command line, opens the window, starts the game and runs the frame loop.
+#include "game/Juego.h"
 #include "game/LineaDeOrdenes.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
+#include "platform/scene/Scene.h"
 
 #include <cstdio>
+
+namespace {
+
+// The game's start-up, once the window (or the headless driver) exists: the engine modules, then one
+// scene object carrying the match controller, which builds everything else; then the quick start.
+bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error) {
+    // Engine modules install here, one line each, before any game object exists.
+
+    Juego& juego = Scene::create("Juego").add<Juego>();
+    App::hooks().enteredBackground = [] {
+        if (Juego::I) Juego::I->AlSegundoPlano();
+    };
+    return LineaDeOrdenes::Aplicar(opciones, juego, error);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -18,11 +36,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     AppConfig config;
-    if (!LineaDeOrdenes::Configurar(cl, config, error)) {
+    LineaDeOrdenes::OpcionesJuego opciones;
+    if (!LineaDeOrdenes::Configurar(cl, config, error) || !LineaDeOrdenes::LeerJuego(cl, opciones, error)) {
         std::fprintf(stderr, "tarvok: %s\n", error.c_str());
         return 2;
     }
     if (!App::init(config)) return 1;
+    if (!Arrancar(opciones, error)) {
+        std::fprintf(stderr, "tarvok: %s\n", error.c_str());
+        App::shutdown();
+        return 2;
+    }
     int code = App::run();
     App::shutdown();
     return code;

@@ -1,6 +1,9 @@
 #include "game/LineaDeOrdenes.h"
 
+#include "game/Juego.h"
+#include "game/Red.h"
 #include "game/VersionJuego.h"
+#include "platform/store/Settings.h"
 
 #include <cstdio>
 
@@ -15,6 +18,8 @@ void Declarar(CommandLine& cl) {
     cl.option("captura", "FILE.png", "guardar el último fotograma en un PNG (tras --fotogramas, 30 por defecto)");
     cl.flag("paso-fijo", "cada fotograma avanza 1/60 s exactos (pruebas deterministas)");
     cl.option("datos", "DIR", "guardar ajustes y archivos en DIR en vez de la carpeta del usuario");
+    cl.option("apodo", "NOMBRE", "elegir el apodo (3 a 16 letras, números o _)");
+    cl.option("demo", "MODO", "empezar a jugar: solo, coop, todos, br, bandera, asesino o escolta");
     cl.flag("help", "mostrar esta ayuda");
 }
 
@@ -53,6 +58,56 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error) {
         error = "--captura necesita una ventana; quita --sin-ventana";
         return false;
     }
+    return true;
+}
+
+bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& error) {
+    if (auto v = cl.value("servidor")) {
+        // Only web addresses: the socket address is built from it and the room counts are fetched from it.
+        bool web = v->empty() || v->rfind("http://", 0) == 0 || v->rfind("https://", 0) == 0;
+        if (!web) {
+            error = "--servidor espera una dirección http:// o https:// (o \"\" para el servidor integrado)";
+            return false;
+        }
+        opciones.servidor = *v;
+    }
+    if (auto v = cl.value("apodo")) {
+        if (auto motivo = Juego::ErrorApodo(*v)) {
+            error = "--apodo: " + *motivo;
+            return false;
+        }
+        opciones.apodo = *v;
+    }
+    if (auto v = cl.value("demo")) {
+        if (*v != "solo" && !Juego::ModoDeClave(*v)) {
+            error = "--demo espera solo, coop, todos, br, bandera, asesino o escolta";
+            return false;
+        }
+        opciones.demo = *v;
+    }
+    return true;
+}
+
+bool Aplicar(const OpcionesJuego& opciones, Juego& juego, std::string& error) {
+    if (opciones.servidor) {
+        Settings::setString(Red::ClaveServidor, *opciones.servidor);
+        Settings::save();
+    }
+    if (opciones.apodo) {
+        if (auto motivo = juego.CrearApodo(*opciones.apodo)) {
+            error = "--apodo: " + *motivo;
+            return false;
+        }
+    }
+    if (!opciones.demo) return true;
+    if (Juego::FaltaApodo()) {
+        error = "--demo necesita un apodo: añade --apodo NOMBRE";
+        return false;
+    }
+    if (*opciones.demo == "solo")
+        juego.IniciarSolo();
+    else
+        juego.IniciarEnLinea(*Juego::ModoDeClave(*opciones.demo));
     return true;
 }
 

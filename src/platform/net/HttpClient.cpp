@@ -275,8 +275,7 @@ HttpClient::RequestId HttpClient::get(const std::string& url, float timeoutSecon
     return impl_->start(std::move(r));
 }
 
-HttpClient::RequestId HttpClient::post(const std::string& url, std::string jsonBody, float timeoutSeconds,
-                                       Done done) {
+HttpClient::RequestId HttpClient::post(const std::string& url, std::string jsonBody, float timeoutSeconds, Done done) {
     auto r = std::make_shared<Request>();
     r->kind = Kind::Post;
     r->url = url;
@@ -330,7 +329,9 @@ void HttpClient::poll() {
     }
 }
 
-size_t HttpClient::pending() const { return impl_->live.size(); }
+size_t HttpClient::pending() const {
+    return impl_->live.size();
+}
 
 void HttpClient::setExtraCaFile(std::string pemPath) {
     std::lock_guard<std::mutex> lock(impl_->mutex);

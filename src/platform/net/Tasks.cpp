@@ -49,12 +49,18 @@ IoThread& ioThread() {
 } // namespace
 
 namespace detail {
-boost::asio::io_context& ioContext() { return ioThread().io; }
+boost::asio::io_context& ioContext() {
+    return ioThread().io;
+}
 } // namespace detail
 
-void post(std::function<void()> f) { boost::asio::post(ioThread().io, std::move(f)); }
+void post(std::function<void()> f) {
+    boost::asio::post(ioThread().io, std::move(f));
+}
 
-bool onIoThread() { return std::this_thread::get_id() == ioThread().id; }
+bool onIoThread() {
+    return std::this_thread::get_id() == ioThread().id;
+}
 
 // --- Cancellation ---
 struct CancellationToken::State {
@@ -64,7 +70,9 @@ struct CancellationToken::State {
     Registration next = 1;
 };
 
-bool CancellationToken::cancelled() const { return state_ && state_->cancelled.load(); }
+bool CancellationToken::cancelled() const {
+    return state_ && state_->cancelled.load();
+}
 
 CancellationToken::Registration CancellationToken::subscribe(std::function<void()> f) const {
     if (!state_) return 0;
@@ -88,7 +96,9 @@ void CancellationToken::unsubscribe(Registration r) const {
 
 CancellationSource::CancellationSource() : state_(std::make_shared<CancellationToken::State>()) {}
 
-CancellationToken CancellationSource::token() const { return CancellationToken(state_); }
+CancellationToken CancellationSource::token() const {
+    return CancellationToken(state_);
+}
 
 void CancellationSource::cancel() {
     std::map<CancellationToken::Registration, std::function<void()>> run;
@@ -100,7 +110,9 @@ void CancellationSource::cancel() {
     for (auto& [r, f] : run) f();
 }
 
-bool CancellationSource::cancelled() const { return state_->cancelled.load(); }
+bool CancellationSource::cancelled() const {
+    return state_->cancelled.load();
+}
 
 // --- Semaphore ---
 struct IoSemaphore::State : std::enable_shared_from_this<IoSemaphore::State> {
@@ -130,14 +142,18 @@ struct IoSemaphore::State : std::enable_shared_from_this<IoSemaphore::State> {
     }
 };
 
-IoSemaphore::IoSemaphore(int initial) : state_(std::make_shared<State>()) { state_->count = initial; }
+IoSemaphore::IoSemaphore(int initial) : state_(std::make_shared<State>()) {
+    state_->count = initial;
+}
 
 void IoSemaphore::release() {
     uint64_t wake = 0;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        if (state_->waiters.empty()) state_->count++;
-        else wake = state_->waiters.front().id;
+        if (state_->waiters.empty())
+            state_->count++;
+        else
+            wake = state_->waiters.front().id;
     }
     if (wake) state_->finish(wake, true);
 }

@@ -33,7 +33,7 @@ namespace {
 // --- Address parsing ---
 struct Address {
     bool tls = false;
-    std::string host;       // without brackets for IPv6
+    std::string host; // without brackets for IPv6
     std::string port;
     std::string hostHeader; // host[:port] as the Host header carries it
     std::string target;     // path and query, at least "/"
@@ -98,12 +98,10 @@ bool parseAddress(const std::string& url, Address& out) {
 
 const char* kindOf(const error_code& ec) {
     if (ec == asio::error::connection_refused) return "ConnectionRefused";
-    if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
-        ec == asio::error::no_data)
+    if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again || ec == asio::error::no_data)
         return "HostNotFound";
     if (ec == beast::error::timeout || ec == asio::error::timed_out) return "Timeout";
-    if (ec.category() == asio::error::get_ssl_category() || ec == asio::ssl::error::stream_truncated)
-        return "TlsError";
+    if (ec.category() == asio::error::get_ssl_category() || ec == asio::ssl::error::stream_truncated) return "TlsError";
     if (ec == websocket::error::closed) return "Closed";
     if (ec.category() == websocket::make_error_code(websocket::error::closed).category() ||
         ec.category() == beast::http::make_error_code(beast::http::error::end_of_stream).category())
@@ -149,12 +147,13 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     bool reading = false;
     bool closeStarted = false;
 
-    Impl()
-        : strand(asio::make_strand(net::detail::ioContext())), resolver(strand), deadline(strand) {}
+    Impl() : strand(asio::make_strand(net::detail::ioContext())), resolver(strand), deadline(strand) {}
 
     template <class F> void withSocket(F&& f) {
-        if (plain) f(*plain);
-        else if (tls) f(*tls);
+        if (plain)
+            f(*plain);
+        else if (tls)
+            f(*tls);
     }
 
     void setFailure(const std::string& kind) {
@@ -214,9 +213,8 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         if (state != State::Connecting) return;
         if (ec) return fail(kindOf(ec));
         auto self = shared_from_this();
-        auto onConnect = asio::bind_executor(strand, [self](error_code e, const tcp::endpoint&) {
-            self->connected(e);
-        });
+        auto onConnect =
+            asio::bind_executor(strand, [self](error_code e, const tcp::endpoint&) { self->connected(e); });
         if (address.tls) {
             tlsContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
             error_code caError;
@@ -407,7 +405,9 @@ void WebSocketClient::connect(const std::string& url, float timeoutSeconds, net:
     });
 }
 
-WebSocketClient::State WebSocketClient::state() const { return impl_->state.load(); }
+WebSocketClient::State WebSocketClient::state() const {
+    return impl_->state.load();
+}
 
 std::string WebSocketClient::failure() const {
     std::lock_guard<std::mutex> lock(impl_->failureMutex);

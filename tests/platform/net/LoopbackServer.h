@@ -220,8 +220,10 @@ private:
         explicit Session(Server& s) : server(s) {}
 
         template <class F> void with(F&& f) {
-            if (plain) f(*plain);
-            else f(*tls);
+            if (plain)
+                f(*plain);
+            else
+                f(*tls);
         }
 
         void started() {
@@ -356,8 +358,10 @@ private:
             http::async_read(ws.next_layer(), *buffer, *req,
                              [this, s, req, buffer](boost::system::error_code ec, size_t) {
                                  if (ec) return;
-                                 if (websocket::is_upgrade(*req)) upgrade(s, req);
-                                 else answer(s, req);
+                                 if (websocket::is_upgrade(*req))
+                                     upgrade(s, req);
+                                 else
+                                     answer(s, req);
                              });
         });
     }
@@ -398,7 +402,9 @@ private:
             s->with([&](auto& ws) {
                 http::async_write(ws.next_layer(), *res, [s, res](boost::system::error_code, size_t) {
                     boost::system::error_code ignored;
-                    s->with([&](auto& w) { beast::get_lowest_layer(w).socket().shutdown(tcp::socket::shutdown_send, ignored); });
+                    s->with([&](auto& w) {
+                        beast::get_lowest_layer(w).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                    });
                 });
             });
         });

@@ -131,7 +131,9 @@ TEST_F(HttpClientTest, DownloadsWriteTheFileOnlyWhenTheAnswerIsGood) {
             lastSeen = got;
             total = all;
         },
-        [&](int s, std::string b) { r = Result{s, b}; });
+        [&](int s, std::string b) {
+            r = Result{s, b};
+        });
     ASSERT_TRUE(pollUntil(http, r));
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(readAll(path), std::string(300000, 'p'));

@@ -117,8 +117,10 @@ TEST(WebSocketClientTest, PeerCloseAndDropEndTheReadLoop) {
         Receiver rx(ws, 256);
         rx.start();
         server.sendText("antes");
-        if (drop) server.dropNewest();
-        else server.closeNewest(1001);
+        if (drop)
+            server.dropNewest();
+        else
+            server.closeNewest(1001);
         ASSERT_TRUE(waitFor([&] { return rx.ended.load(); })) << "drop=" << drop;
         EXPECT_EQ(rx.messages.size(), 1u);
         EXPECT_FALSE(ws->isOpen());

@@ -1,0 +1,92 @@
+// Banners and the events through which the local player's actions reach the server. Events marked online
+// only do nothing in Solo; the others rely on the link dropping texts while no socket is open.
+#include "game/Juego.h"
+
+#include "game/MensajesCliente.h"
+#include "platform/scene/Time.h"
+
+// --- Banners ---
+void Juego::Noticia(const std::string& texto, bool mio) {
+    Feed.push_back({texto, Time::now() + 6.0f, mio});
+    while (Feed.size() > MaxFeed) Feed.erase(Feed.begin());
+}
+
+void Juego::Grande(const std::string& texto, float segundos) {
+    MensajeGrande = texto;
+    MensajeHasta = Time::now() + segundos;
+}
+
+void Juego::Aviso(const std::string& texto) {
+    AvisoTexto = texto;
+    AvisoHasta = Time::now() + 2.2f;
+}
+
+// --- Outgoing events ---
+void Juego::DisparoPropio(int tipo, vec3 boca, vec3 fin) {
+    if (!EnLinea() || !red) return;
+    red->Enviar(MsgCliente::Tiro(tipo, boca, fin));
+}
+
+void Juego::GranadaLanzada(vec3 origen, vec3 velocidad) {
+    if (!EnLinea() || !red) return;
+    red->Enviar(MsgCliente::Granada(origen, velocidad));
+}
+
+void Juego::Accion(const std::string& a) {
+    if (!EnLinea() || !red) return;
+    red->Enviar(MsgCliente::Accion(a));
+}
+
+void Juego::GolpeJugador(int id, float dano, int arma, bool cabeza) {
+    Local.MarcaImpacto = 1.0f;
+    if (red) red->Enviar(MsgCliente::Golpe(id, dano, arma, cabeza));
+}
+
+void Juego::GolpeEnemigo(int id, float dano) {
+    // A melee blow names its own kind; anything else the weapon in hand.
+    int arma = ArmaGolpe >= 0 ? ArmaGolpe : Local.ArmaEnMano();
+    if (red) red->Enviar(MsgCliente::GolpeEnemigo(id, dano, arma));
+}
+
+void Juego::GolpeProtegido(float dano, int arma, bool cabeza) {
+    Local.MarcaImpacto = 1.0f;
+    if (red) red->Enviar(MsgCliente::GolpeProtegido(dano, arma, cabeza));
+}
+
+void Juego::GolpeVehiculo(int vehiculo, float dano, int arma) {
+    if (!EnLinea() || !red) return;
+    if (vehiculo < 0 || vehiculo >= static_cast<int>(Vehiculos.size())) return;
+    if (dano <= 0.0f || Vehiculos[static_cast<size_t>(vehiculo)].Destruido()) return;
+    Local.MarcaImpacto = 1.0f;
+    red->Enviar(MsgCliente::GolpeVehiculo(vehiculo, dano, arma));
+}
+
+void Juego::Atropello(int victima, bool esEnemigo) {
+    if (red) red->Enviar(MsgCliente::Atropello(victima, esEnemigo));
+}
+
+void Juego::AtropelloProtegido() {
+    if (red) red->Enviar(MsgCliente::AtropelloProtegido());
+}
+
+void Juego::DanoRecibido(float dano, vec3 desde, int arma) {
+    if (red) red->Enviar(MsgCliente::Dano(dano, desde, arma));
+}
+
+void Juego::VozPropia(const std::string& datos) {
+    if (!EnLinea() || !red) return;
+    red->Enviar(MsgCliente::Voz(datos));
+}
+
+void Juego::PedirVehiculo(int k) {
+    if (red) red->Enviar(MsgCliente::Auto(k));
+}
+
+void Juego::PedirArma(int indice) {
+    if (red) red->Enviar(MsgCliente::Tomar(indice));
+}
+
+void Juego::SaltoPropio() {
+    if (red) red->Enviar(MsgCliente::Saltar());
+    Grande("¡SALTO! ¡SALTO! ¡SALTO!", 1.2f);
+}

@@ -1,0 +1,86 @@
+// The game's one link to the match server: a WebSocket per online match with a receive loop and a send
+// loop on the network I/O thread, two thread-safe queues between them and the main thread, and the
+// room-count poll shown in the menu. It knows nothing of the messages but the lost-connection marker:
+// each received text goes to the match controller on the main thread, at most 200 a frame.
+#pragma once
+
+#include "platform/net/Tasks.h"
+#include "platform/scene/Component.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class WebSocketClient;
+
+class Red : public Component {
+public:
+    // Who hears what arrives: the match controller, or a test.
+    struct Receptor {
+        virtual ~Receptor() = default;
+        virtual void Mensaje(const std::string& json) = 0;
+        virtual void Desconectado(const std::string& motivo) = 0;
+        virtual bool EnMenu() const = 0; // the room counts are asked for only then
+    };
+
+    // The room-count answer.
+    struct Salas {
+        int coop = 0, todos = 0, br = 0, bandera = 0, asesino = 0, escolta = 0;
+    };
+
+    static constexpr int MaxPorFotograma = 200;
+    static constexpr float TiempoConexion = 10.0f;   // seconds allowed to open the socket
+    static constexpr float KeepAlive = 15.0f;        // ping interval on a quiet socket
+    static constexpr size_t TamanoRecepcion = 65536; // receive buffer, once per connection
+    static constexpr float IntervaloSalas = 10.0f;
+    static constexpr float TiempoSalas = 8.0f;
+    static constexpr const char* ClaveServidor = "servidor"; // settings key of the service base address
+
+    static Red* I;
+    std::string Error; // why the last attempt failed; cleared at each new attempt
+    // Players now in each online mode; -1 until the first good answer.
+    static int EnCoop, EnTodos, EnBatalla, EnBandera, EnAsesino, EnEscolta;
+    // The account service hands its token here while it exists, so matches count for the account.
+    static std::function<std::string()> TokenCuenta;
+
+    // Starts an attempt and returns at once; the result arrives on a later frame.
+    void Conectar(const std::string& modo, const std::string& apodo, int color, int avatar, const std::string& sala);
+    // Queues one text while the socket is open; otherwise drops it.
+    void Enviar(std::string json);
+    // Closes the socket and empties both queues; safe with nothing open.
+    void Cerrar();
+    bool Conectado() const;
+    // Starts the endless room-count poll (once).
+    void ConsultarSalas();
+
+    Receptor* Destino = nullptr; // null: the match controller
+
+    // The service base address from the settings, without a trailing slash ("" means the built-in server).
+    static std::string BaseServicio();
+    // The match socket's address, built in the server's expected order.
+    static std::string Direccion(const std::string& base, const std::string& modo, const std::string& apodo, int color,
+                                 int avatar, const std::string& sala, const std::string& token);
+
+protected:
+    void awake() override;
+    void update(float dt) override;
+    void onDestroy() override;
+
+private:
+    Receptor* Receptor_() const;
+    void Continuar(); // the connection attempt's continuation, once it finished
+    void Vaciar();    // the per-frame drain of entrada
+    void SondearSalas();
+
+    std::shared_ptr<WebSocketClient> ws;                        // the current socket; null when closed
+    std::shared_ptr<net::CancellationSource> cts;               // cancels both loops of ws
+    std::shared_ptr<net::ConcurrentQueue<std::string>> entrada; // received texts (I/O thread -> main)
+    std::shared_ptr<net::ConcurrentQueue<std::string>> salida;  // texts to send (main -> I/O thread)
+    std::shared_ptr<net::IoSemaphore> haySalida;                // one count per queued text
+    bool intentando = false;                                    // an attempt on ws has not reported yet
+
+    bool sondeo = false;          // ConsultarSalas was called
+    bool consultando = false;     // a room-count request is in flight
+    float proximaConsulta = 0.0f; // unscaled clock of the next request
+    uint64_t consulta = 0;        // id of the request in flight
+};

@@ -1,0 +1,375 @@
+// The match controller: nickname rules, starting and leaving play, the Solo wave clock, pause, defeat,
+// a failed connection without a service, and the battle-royale round's plane and spectator.
+#include "Prueba.h"
+
+#include "game/MensajesServidor.h"
+#include "platform/store/Files.h"
+#include "player/Controles.h"
+#include "world/Bioma.h"
+
+namespace {
+
+using Modo = Juego::Modo;
+using Estado = Juego::Estado;
+
+class JuegoTest : public JuegoPrueba {};
+
+class PrimerArranqueTest : public JuegoPrueba {
+protected:
+    bool ConApodo() const override { return false; }
+};
+
+bool PareceInventado(const std::string& s) {
+    return Juego::EsApodoInventado(s);
+}
+
+TEST_F(PrimerArranqueTest, NicknameRules) {
+    struct Case {
+        const char* texto;
+        const char* error; // null: accepted
+        const char* guardado;
+    };
+    const Case cases[] = {
+        {"ab", "Mínimo 3 caracteres", nullptr},
+        {"  ab  ", "Mínimo 3 caracteres", nullptr},
+        {"", "Mínimo 3 caracteres", nullptr},
+        {"Juan Pérez", "Solo letras, números y _ (sin espacios)", nullptr},
+        {"a-b-c", "Solo letras, números y _ (sin espacios)", nullptr},
+        {"Soldado123", "Elige un indicativo propio", nullptr},
+        {"José_7", nullptr, "José_7"},
+        {"  Ñandú99 ", nullptr, "Ñandú99"},
+        {"Soldado12", nullptr, "Soldado12"},
+        {"Francotirador_del_Valle", nullptr, "Francotirador_de"}, // 23 characters, stored cut to 16
+        {"ÁéÍóÚñÑüÜçÇàÈâÊõÕ", nullptr, "ÁéÍóÚñÑüÜçÇàÈâÊõ"},
+    };
+    EXPECT_TRUE(Juego::FaltaApodo());
+    for (const Case& c : cases) {
+        auto error = juego->CrearApodo(c.texto);
+        if (c.error) {
+            ASSERT_TRUE(error.has_value()) << c.texto;
+            EXPECT_EQ(*error, c.error) << c.texto;
+            EXPECT_EQ(Juego::ErrorApodo(c.texto), error);
+        } else {
+            EXPECT_FALSE(error.has_value()) << c.texto << ": " << error.value_or("");
+            EXPECT_EQ(juego->Apodo, c.guardado);
+            EXPECT_EQ(Settings::getString("apodo"), c.guardado);
+        }
+    }
+    EXPECT_FALSE(Juego::FaltaApodo());
+    // Stored on disk with the colour and body.
+    auto texto = files::readText((dir / "ajustes.json").string());
+    ASSERT_TRUE(texto.has_value());
+    EXPECT_NE(texto->find("\"apodo\""), std::string::npos);
+    EXPECT_NE(texto->find("\"color\""), std::string::npos);
+    EXPECT_NE(texto->find("\"avatar\""), std::string::npos);
+    // A stored made-up name still counts as missing.
+    Settings::setString("apodo", "Soldado777");
+    EXPECT_TRUE(Juego::FaltaApodo());
+}
+
+TEST_F(JuegoTest, CleaningKeepsLettersDigitsAndUnderscoresOrMakesUpAName) {
+    EXPECT_EQ(Juego::Limpio("  Ana Pérez! "), "AnaPérez");
+    EXPECT_EQ(Juego::Limpio("_x_"), "_x_");
+    EXPECT_EQ(Juego::Limpio("abcdefghijklmnopqrstuvwxyz"), "abcdefghijklmnop");
+    for (const char* poco : {"a b!", "", "!!", "é ü"}) {
+        std::string s = Juego::Limpio(poco);
+        EXPECT_TRUE(PareceInventado(s)) << poco << " -> " << s;
+        int n = std::stoi(s.substr(7));
+        EXPECT_GE(n, 100);
+        EXPECT_LE(n, 998);
+    }
+}
+
+TEST_F(PrimerArranqueTest, NothingStartsWithoutANicknameOrWhileAnUpdateIsRequired) {
+    juego->IniciarSolo();
+    juego->IniciarEnLinea(Modo::Todos);
+    EXPECT_EQ(juego->estado, Estado::Menu);
+    ASSERT_FALSE(juego->CrearApodo("Valido_1").has_value());
+    Juego::Enlaces.ActualizacionObligatoria = [] { return true; };
+    juego->IniciarSolo();
+    EXPECT_EQ(juego->estado, Estado::Menu);
+    Juego::Enlaces.ActualizacionObligatoria = [] { return false; };
+    juego->IniciarSolo();
+    EXPECT_EQ(juego->estado, Estado::Jugando);
+}
+
+TEST_F(JuegoTest, SoloWavesComeThreeSecondsInAndFiveAfterAClearedWave) {
+    juego->IniciarSolo();
+    EXPECT_EQ(juego->estado, Estado::Jugando);
+    EXPECT_EQ(juego->modo, Modo::Solo);
+    EXPECT_EQ(juego->MensajeGrande, "OP. BASTIÓN · DEFIENDE LA INSTALACIÓN");
+    Fotogramas(179);
+    EXPECT_EQ(juego->oleada, 0);
+    Fotogramas(2);
+    EXPECT_EQ(juego->oleada, 1);
+    EXPECT_EQ(juego->MensajeGrande, "¡CONTACTO! OLEADA 1");
+    ASSERT_FALSE(juego->Enemigos.empty());
+    // Every alien of the wave stands 55-80 m away (the play area is wide enough here for no clamping).
+    for (const EnemigoEstado& e : juego->Enemigos) {
+        float d =
+            glm::length(vec2(e.Posicion.x, e.Posicion.z) - vec2(juego->Local.Posicion.x, juego->Local.Posicion.z));
+        EXPECT_GE(d, 55.0f - 0.01f);
+        EXPECT_LE(d, 80.0f + 0.01f);
+        EXPECT_EQ(e.Oleada, 1);
+        EXPECT_FALSE(e.Remoto);
+    }
+    Fotogramas(600); // aliens alive: no reward, no new wave
+    EXPECT_EQ(juego->oleada, 1);
+
+    // The last alien dies: the reward at once, the next wave 5 s later.
+    int puntos = juego->puntos;
+    juego->Local.Granadas = 6;
+    juego->Enemigos.clear();
+    Fotogramas(1);
+    EXPECT_EQ(juego->puntos, puntos + 250);
+    EXPECT_EQ(juego->AvisoTexto, "SECTOR ASEGURADO  +250");
+    EXPECT_EQ(juego->Local.Granadas, 6);
+    Fotogramas(298);
+    EXPECT_EQ(juego->oleada, 1);
+    Fotogramas(3);
+    EXPECT_EQ(juego->oleada, 2);
+}
+
+TEST_F(JuegoTest, KillsScoreAndDropAtMostTwelveTimes) {
+    juego->IniciarSolo();
+    EnemigoEstado grunon, elite;
+    elite.Tipo = 1;
+    juego->EnemigoAbatido(grunon);
+    juego->EnemigoAbatido(elite);
+    EXPECT_EQ(juego->bajas, 2);
+    EXPECT_EQ(juego->puntos, 400);
+    EXPECT_EQ(juego->Local.MarcaBaja, 1.0f);
+    for (int i = 0; i < 400; i++) juego->EnemigoAbatido(elite);
+    EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa + 12));
+    for (size_t i = 0; i < juego->PuntosMundo.size(); i++) {
+        const PuntoArmaEstado& p = juego->PuntosMundo[i];
+        EXPECT_EQ(p.Indice, static_cast<int>(i));
+        EXPECT_TRUE(p.Tipo == Arma::Fusil || p.Tipo == Arma::Escopeta || p.Tipo == Arma::Francotirador ||
+                    p.Tipo == Arma::Botiquin);
+    }
+    juego->IrAlMenu();
+    EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa));
+}
+
+TEST_F(JuegoTest, CampaignMissionsCallTheirOwnWaves) {
+    juego->EmpezarCampana(Bioma::Valle());
+    EXPECT_EQ(juego->estado, Estado::Jugando);
+    Fotogramas(600);
+    EXPECT_EQ(juego->oleada, 0);
+    juego->OleadaCampana(3);
+    EXPECT_EQ(juego->oleada, 3);
+    juego->OleadaCampana(0);
+    EXPECT_EQ(juego->oleada, 1);
+}
+
+TEST_F(JuegoTest, PauseStopsSoloTimeButNotOnlineMatches) {
+    juego->IniciarSolo();
+    Fotogramas(10);
+    juego->Pausar();
+    float t = Time::now();
+    Fotogramas(300);
+    EXPECT_EQ(Time::now(), t);
+    EXPECT_EQ(juego->oleada, 0);
+    juego->Continuar();
+    Fotogramas(200);
+    EXPECT_EQ(juego->oleada, 1);
+
+    juego->AlSegundoPlano();
+    EXPECT_EQ(juego->estado, Estado::Pausa);
+    juego->Continuar();
+    EnPartida(Modo::Todos);
+    juego->AlSegundoPlano();
+    EXPECT_EQ(juego->estado, Estado::Jugando);
+    juego->Pausar();
+    EXPECT_EQ(Time::scale(), 1.0f);
+}
+
+TEST_F(JuegoTest, DefeatKeepsTheRecords) {
+    juego->IniciarSolo();
+    juego->puntos = 900;
+    juego->oleada = 4;
+    juego->Derrota();
+    EXPECT_EQ(juego->estado, Estado::Derrota);
+    EXPECT_TRUE(juego->NuevoRecord);
+    EXPECT_EQ(Settings::getInt("record"), 900);
+    EXPECT_EQ(Settings::getInt("recordOleada"), 4);
+    auto texto = files::readText((dir / "ajustes.json").string());
+    ASSERT_TRUE(texto.has_value());
+    EXPECT_NE(texto->find("900"), std::string::npos);
+
+    juego->IniciarSolo();
+    EXPECT_FALSE(juego->NuevoRecord);
+    juego->puntos = 500;
+    juego->Derrota();
+    EXPECT_FALSE(juego->NuevoRecord);
+    EXPECT_EQ(juego->record, 900);
+
+    // Campaign missions keep no record.
+    Juego::Enlaces.CampanaActiva = [] { return true; };
+    juego->EmpezarCampana(Bioma::Valle());
+    juego->puntos = 5000;
+    juego->Derrota();
+    EXPECT_EQ(Settings::getInt("record"), 900);
+}
+
+TEST_F(JuegoTest, OnlineWithoutAServiceFailsCleanlyBackToTheMenu) {
+    ASSERT_EQ(Red::BaseServicio(), "");
+    juego->MiColor = 3;
+    juego->MiAvatar = 2;
+    juego->IniciarEnLinea(Modo::Bandera, "sala-7");
+    EXPECT_EQ(juego->estado, Estado::Conectando);
+    EXPECT_TRUE(juego->ConEscuadra);
+    EXPECT_EQ(Settings::getInt("color"), 3);
+    EXPECT_EQ(Settings::getInt("avatar"), 2);
+    for (int i = 0; i < 120 && juego->estado == Estado::Conectando; i++) {
+        Fotogramas(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(juego->estado, Estado::Menu);
+    EXPECT_EQ(juego->modo, Modo::Solo);
+    ASSERT_TRUE(juego->ErrorRed.has_value());
+    EXPECT_EQ(*juego->ErrorRed, "No se pudo conectar al servidor (InvalidUrl). Revisa tu internet.");
+    EXPECT_EQ(Red::I->Error, *juego->ErrorRed);
+    // A new attempt clears the old reason.
+    juego->IniciarEnLinea(Modo::Todos);
+    EXPECT_FALSE(juego->ErrorRed.has_value());
+    EXPECT_FALSE(juego->ConEscuadra);
+}
+
+TEST_F(JuegoTest, LeavingAMatchResetsIt) {
+    EnPartida(Modo::Bandera);
+    juego->Marcador[5] = FilaMarcador{};
+    juego->Remotos.push_back(RemotoEstado{});
+    juego->Feed.push_back({"x", 99.0f, false});
+    juego->MiEquipo = 1;
+    juego->Capturas = {3, 2};
+    juego->BanderaPortador = {5, 6};
+    juego->FinTitulo = "FIN";
+    juego->Vehiculos.resize(1);
+    juego->Vehiculos[0].Origen = vec3(4, 0, 4);
+    juego->Vehiculos[0].Posicion = vec3(50, 0, 50);
+    juego->Vehiculos[0].Dano = 2;
+    juego->Local.Vehiculo = 0;
+    juego->IrAlMenu();
+    EXPECT_EQ(juego->estado, Estado::Menu);
+    EXPECT_EQ(juego->modo, Modo::Solo);
+    EXPECT_EQ(juego->MiId, -1);
+    EXPECT_TRUE(juego->Marcador.empty());
+    EXPECT_TRUE(juego->Remotos.empty());
+    EXPECT_TRUE(juego->Feed.empty());
+    EXPECT_EQ(juego->MiEquipo, -1);
+    EXPECT_EQ(juego->Capturas, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(juego->BanderaPortador, (std::array<int, 2>{-1, -1}));
+    EXPECT_FALSE(juego->FinTitulo.has_value());
+    EXPECT_EQ(juego->Local.Vehiculo, -1);
+    EXPECT_EQ(juego->Vehiculos[0].Posicion, vec3(4, 0, 4));
+    EXPECT_FALSE(juego->Vehiculos[0].Destruido());
+}
+
+TEST_F(JuegoTest, AllyAndTargetQueries) {
+    EnPartida(Modo::Bandera);
+    juego->MiEquipo = 0;
+    juego->Marcador[5].Equipo = 0;
+    juego->Marcador[6].Equipo = 1;
+    RemotoEstado a, b, c;
+    a.Id = 5;
+    b.Id = 6;
+    b.Posicion = vec3(1, 0, 1);
+    b.Anim = 4; // prone
+    c.Id = 7;
+    c.Vivo = false;
+    juego->Remotos = {a, b, c};
+    EXPECT_TRUE(juego->EsAliado(5));
+    EXPECT_FALSE(juego->EsAliado(6));
+    EXPECT_FALSE(juego->EsAliado(99));
+    auto blancos = juego->Blancos();
+    ASSERT_EQ(blancos.size(), 1u);
+    EXPECT_EQ(blancos[0], vec3(1, 0.3f, 1));
+    juego->modo = Modo::Coop;
+    EXPECT_TRUE(juego->EsAliado(6));
+    EXPECT_TRUE(juego->Blancos().empty());
+    juego->modo = Modo::Todos;
+    EXPECT_FALSE(juego->EsAliado(5));
+    EXPECT_EQ(juego->Blancos().size(), 2u);
+}
+
+TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
+    EnPartida(Modo::Batalla);
+    Recibir(R"({"t":"fase","f":"espera","seg":20})");
+    EXPECT_TRUE(juego->EnAvion());
+    EXPECT_FLOAT_EQ(juego->EsperaHasta, Time::now() + 20.0f);
+    Fotogramas(1);
+    EXPECT_TRUE(juego->AvionVisible);
+    EXPECT_FLOAT_EQ(glm::length(vec2(juego->AvionPos.x, juego->AvionPos.z)), 150.0f);
+    EXPECT_FLOAT_EQ(juego->AvionPos.y, 95.0f);
+    // A second "espera" does not start another round.
+    juego->Local.EnAvion = false;
+    juego->Botin.push_back(PuntoArmaEstado{});
+    Recibir(R"({"t":"fase","f":"espera","seg":10})");
+    EXPECT_FALSE(juego->EnAvion());
+    EXPECT_EQ(juego->Botin.size(), 1u);
+    juego->Local.EnAvion = true;
+
+    // The flight: altitude 0 means 95 m, 0.2 s means 1 s.
+    Recibir(R"({"t":"fase","f":"juego","a":[-100,0],"b":[100,0],"alto":0,"dur":0.2,"trans":0})");
+    EXPECT_EQ(juego->FaseBR, "juego");
+    EXPECT_FALSE(juego->PuedeSaltar());
+    Fotogramas(30);
+    EXPECT_FLOAT_EQ(juego->AvionPos.y, 95.0f);
+    EXPECT_NEAR(juego->AvionPos.x, 0.0f, 0.5f);
+    EXPECT_TRUE(juego->EnAvion());
+    Fotogramas(31);
+    EXPECT_TRUE(juego->PuedeSaltar());
+    // Still aboard at the end: pushed out once, 3 m under the plane.
+    EXPECT_FALSE(juego->EnAvion());
+    EXPECT_EQ(juego->MensajeGrande, "¡SALTO! ¡SALTO! ¡SALTO!");
+    EXPECT_NEAR(juego->Local.Posicion.y, 92.0f, 0.01f);
+    EXPECT_TRUE(juego->AvionVisible);
+    Fotogramas(16);
+    EXPECT_FALSE(juego->AvionVisible);
+
+    // A late joiner sees the plane where it is; a route needs two values at each end.
+    Recibir(R"({"t":"fase","f":"juego","a":[0,0],"b":[100,0],"alto":120,"dur":10,"trans":5})");
+    Fotogramas(1);
+    EXPECT_NEAR(juego->AvionPos.x, 50.0f, 0.5f);
+    EXPECT_FLOAT_EQ(juego->AvionPos.y, 120.0f);
+    EXPECT_NEAR(juego->AvionSaleEn(), 5.0f, 0.05f);
+    Recibir(R"({"t":"fase","f":"otra","a":[0,0,0],"b":[1,1]})");
+    EXPECT_EQ(juego->FaseBR, "otra");
+    EXPECT_NEAR(juego->AvionSaleEn(), 5.0f, 0.05f);
+
+    // Phases belong to battle royale only.
+    juego->modo = Modo::Todos;
+    Recibir(R"({"t":"fase","f":"espera","seg":5})");
+    EXPECT_EQ(juego->FaseBR, "otra");
+}
+
+TEST_F(JuegoTest, SpectatorCyclesThroughLivingPlayersById) {
+    EnPartida(Modo::Batalla);
+    RemotoEstado a, b, c, muerto, avion;
+    a.Id = 9;
+    a.Apodo = "Tercero";
+    b.Id = 2;
+    b.Apodo = "Primero";
+    c.Id = 5;
+    c.Apodo = "Segundo";
+    c.Posicion = vec3(10, 0, 10);
+    muerto.Id = 1;
+    muerto.Vivo = false;
+    avion.Id = 3;
+    avion.EnAvion = true;
+    juego->Remotos = {a, b, c, muerto, avion};
+    std::vector<std::string> vistos;
+    for (int i = 0; i < 4; i++) {
+        Controles::CambiarArma = i > 0;
+        juego->Espectar(1.0f / 60.0f);
+        vistos.push_back(juego->Espectando.value_or(""));
+    }
+    Controles::CambiarArma = false;
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Primero", "Segundo", "Tercero", "Primero"}));
+    juego->Remotos.clear();
+    juego->Espectar(1.0f / 60.0f);
+    EXPECT_FALSE(juego->Espectando.has_value());
+}
+
+} // namespace
