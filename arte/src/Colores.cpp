@@ -6,10 +6,10 @@ namespace colores {
 
 vec3 base(Tono t) {
     switch (t) {
-    case Tono::Roca: return {0.55f, 0.53f, 0.50f};
-    case Tono::RocaOscura: return {0.40f, 0.39f, 0.37f};
-    case Tono::RocaClara: return {0.68f, 0.66f, 0.62f};
-    case Tono::PiedraRio: return {0.62f, 0.60f, 0.56f};
+    case Tono::Roca: return {0.46f, 0.44f, 0.41f};
+    case Tono::RocaOscura: return {0.33f, 0.32f, 0.30f};
+    case Tono::RocaClara: return {0.57f, 0.55f, 0.51f};
+    case Tono::PiedraRio: return {0.56f, 0.54f, 0.50f};
     case Tono::PiedraRioOscura: return {0.46f, 0.45f, 0.43f};
     case Tono::Tierra: return {0.38f, 0.29f, 0.20f};
     case Tono::Musgo: return {0.38f, 0.48f, 0.21f};

@@ -39,7 +39,7 @@ Malla aplanar(const Forma& f, uint32_t semilla, float variacion) {
         // Neighbouring faces get related shades (noise over space), plus a little per-face scatter.
         float suave = ruido::valor3(centro * 3.1f, semilla);
         float salto = ruido::azar(i++, semilla);
-        float sombra = 0.5f + variacion * (0.55f * (suave - 0.5f) + 0.45f * (salto - 0.5f)) + 0.12f * n.y;
+        float sombra = 0.5f + variacion * (0.55f * (suave - 0.5f) + 0.45f * (salto - 0.5f)) + 0.06f * n.y;
         float matiz = ruido::valor3(centro * 1.7f + vec3(7.0f), semilla ^ 0xA5A5u);
         vec2 uv = colores::uv(c.Color, sombra, matiz);
         // Any direction in the face's plane serves as tangent: the palette has no normal map.

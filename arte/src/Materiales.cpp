@@ -138,5 +138,5 @@ void arte::Materiales(Paquete& pq) {
     pq.Material("Materiales/Cielo_quemada", cielo({{0.26f, 0.22f, 0.26f}, {0.78f, 0.50f, 0.32f}, {0.42f, 0.32f, 0.27f},
                                                    {1.0f, 0.62f, 0.38f}, 3.0f, 1.0f, "Texturas/Cielo/humo", 0.0f}));
     pq.Material("Materiales/Cielo_luna", cielo({{0.0f, 0.0f, 0.01f}, {0.02f, 0.02f, 0.03f}, {0.02f, 0.02f, 0.02f},
-                                                {1.0f, 0.98f, 0.95f}, 0.8f, 1.0f, "Texturas/Cielo/estrellas", 0.5f}));
+                                                {1.0f, 0.98f, 0.95f}, 0.8f, 1.0f, "Texturas/Cielo/galaxia", 1.0f}));
 }

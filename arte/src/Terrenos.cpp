@@ -89,17 +89,20 @@ Lienzo arena(vec3 base, uint32_t semilla, float ondas = 1.0f) {
     return l;
 }
 
-// Dried mud: polygonal plates with dark, slightly curled cracks.
+// Dried mud: large uneven plates parted by thin cracks of varying width, each plate a little curled (lighter
+// at its rim) and mottled.
 Lienzo barroSeco(vec3 base, uint32_t semilla) {
     Lienzo l(kLado, kLado);
     l.Rellenar([&](vec2 uv, int x, int y) {
         vec2 w(fbm(uv, 4, 2, semilla), fbm(uv + vec2(0.3f), 4, 2, semilla + 1));
-        ruido::Celda c = celdas(uv + (w - 0.5f) * 0.06f, 7, semilla + 2);
+        ruido::Celda c = celdas(uv + (w - 0.5f) * 0.08f, 5, semilla + 2);
         float placa = ruido::azar(c.id, semilla + 3);
-        float borde = paso(0.0f, 0.05f, c.f2 - c.f1);
-        vec3 col = base * (0.9f + 0.14f * placa) * (0.9f + 0.1f * borde);
-        col = mezclar(base * 0.45f, col, paso(0.0f, 0.025f, c.f2 - c.f1));
-        col *= 1.0f + 0.06f * (ruido::azar(x, y, semilla + 4) - 0.5f);
+        float n = fbm(uv, 6, 4, semilla + 4);
+        float ancho = 0.012f + 0.022f * fbm(uv, 8, 2, semilla + 5);
+        float borde = c.f2 - c.f1;
+        vec3 col = base * (0.93f + 0.08f * placa + 0.14f * (n - 0.5f)) * (1.0f + 0.05f * (1.0f - paso(0.0f, 0.12f, borde)));
+        col = mezclar(base * 0.55f, col, paso(ancho * 0.5f, ancho, borde));
+        col *= 1.0f + 0.05f * (ruido::azar(x, y, semilla + 6) - 0.5f);
         return opaco(col);
     });
     return l;
@@ -111,11 +114,12 @@ Lienzo grava(vec3 fondo, vec3 piedra, uint32_t semilla, int cuantas = 700) {
     Random r(semilla + 20);
     for (int i = 0; i < cuantas; ++i) {
         vec2 p(r.value() * kLado, r.value() * kLado);
-        float rad = r.range(1.2f, 4.0f);
-        vec3 c = piedra * r.range(0.75f, 1.15f);
-        l.Disco(p + vec2(0.8f, 1.0f), rad, vec4(fondo * 0.6f, 0.5f), 1.0f); // shadow
-        l.Disco(p, rad, vec4(c, 1.0f), 1.0f);
-        l.Disco(p - vec2(rad * 0.3f), rad * 0.45f, vec4(c * 1.15f, 0.6f), 1.0f);
+        float rad = r.range(1.0f, 3.2f);
+        // Pebbles half sunk in the ground: close to its colour, with a soft shadow and a lit top.
+        vec3 c = mezclar(fondo, piedra * r.range(0.8f, 1.1f), r.range(0.45f, 0.75f));
+        l.Disco(p + vec2(0.8f, 1.0f), rad, vec4(fondo * 0.7f, 0.35f), 1.5f);
+        l.Disco(p, rad, vec4(c, 0.9f), 1.2f);
+        l.Disco(p - vec2(rad * 0.3f), rad * 0.45f, vec4(c * 1.1f, 0.4f), 1.0f);
     }
     return l;
 }
@@ -151,11 +155,14 @@ Lienzo crateres(vec3 base, uint32_t semilla) {
 Lienzo hieloDeOrilla(vec3 base, uint32_t semilla) {
     Lienzo l(kLado, kLado);
     l.Rellenar([&](vec2 uv, int, int) {
-        ruido::Celda c = celdas(uv, 4, semilla);
+        vec2 w(fbm(uv, 3, 2, semilla + 3), fbm(uv + vec2(0.4f), 3, 2, semilla + 4));
+        ruido::Celda c = celdas(uv + (w - 0.5f) * 0.15f, 3, semilla);
         float n = fbm(uv, 3, 4, semilla + 1);
-        float g = 1.0f - paso(0.0f, 0.03f, c.f2 - c.f1);
-        vec3 col = base * (0.9f + 0.15f * n + 0.06f * ruido::azar(c.id, semilla + 2));
-        return opaco(mezclar(col, vec3(0.96f, 0.99f, 1.0f), g * 0.7f));
+        // Only some of the cell borders crack, and not along their whole length.
+        float visible = paso(0.45f, 0.6f, fbm(uv, 6, 3, semilla + 5));
+        float g = (1.0f - paso(0.0f, 0.018f, c.f2 - c.f1)) * visible;
+        vec3 col = base * (0.9f + 0.15f * n + 0.04f * ruido::azar(c.id, semilla + 2));
+        return opaco(mezclar(col, vec3(0.95f, 0.98f, 1.0f), g * 0.55f));
     });
     return l;
 }
@@ -211,25 +218,19 @@ Lienzo cielo(const Nubes& n) {
     return l;
 }
 
-Lienzo estrellas(uint32_t semilla) {
+// The moon's night: the faint band of the galaxy and a few glowing clouds of dust. The stars themselves are
+// the sky shader's own (sharp at any resolution, where a texture's would blur into squares).
+Lienzo galaxia(uint32_t semilla) {
     Lienzo l(kCieloAncho, kCieloAlto, vec4(1.0f, 1.0f, 1.0f, 0.0f));
-    // A faint, tilted band of the galaxy.
     l.Rellenar([&](vec2 uv, int, int) {
         float banda = std::sin((uv.x * 2.0f + 0.25f) * math::kPi) * 0.22f + 0.32f;
         float d = std::abs(uv.y - banda);
-        float n = fbm(uv, 8, 4, 4, semilla);
-        float a = std::exp(-d * d / 0.004f) * (0.1f + 0.18f * n);
-        return vec4(vec3(0.8f, 0.85f, 1.0f), a);
+        float n = fbm(uv, 8, 4, 5, semilla);
+        float polvo = paso(0.55f, 0.75f, fbm(uv, 6, 3, 3, semilla + 1));
+        float a = std::exp(-d * d / 0.006f) * (0.06f + 0.22f * n) * (1.0f - 0.6f * polvo);
+        vec3 c = mezclar(vec3(0.78f, 0.84f, 1.0f), vec3(1.0f, 0.9f, 0.82f), n);
+        return vec4(c, a);
     });
-    Random r(semilla + 1);
-    for (int i = 0; i < 2200; ++i) {
-        float x = r.value() * kCieloAncho;
-        float y = r.value() * kCieloAlto * 0.62f; // the upper sky and a little below the horizon
-        float b = std::pow(r.value(), 5.0f);
-        vec3 c = mezclar(vec3(0.75f, 0.82f, 1.0f), vec3(1.0f, 0.92f, 0.8f), r.value());
-        if (b > 0.5f) l.Disco({x, y}, 1.3f, vec4(c, 0.9f), 1.0f);
-        else l.Mezclar(static_cast<int>(x), static_cast<int>(y), vec4(c, 0.25f + 1.2f * b));
-    }
     return l;
 }
 
@@ -240,7 +241,7 @@ void arte::Terrenos(Paquete& p) {
     p.Textura("Texturas/Terreno/valle_pasto", pastoDeSuelo(vec3(0.34f, 0.48f, 0.20f), vec3(0.46f, 0.60f, 0.26f), 201));
     p.Textura("Texturas/Terreno/valle_roca", roca(tono(Tono::Roca), tono(Tono::RocaOscura) * 0.7f, 202));
     p.Textura("Texturas/Terreno/valle_pasto_claro", pastoDeSuelo(vec3(0.43f, 0.58f, 0.24f), vec3(0.58f, 0.70f, 0.32f), 203));
-    p.Textura("Texturas/Terreno/valle_orilla", grava(vec3(0.52f, 0.46f, 0.34f), tono(Tono::PiedraRio), 204, 420));
+    p.Textura("Texturas/Terreno/valle_orilla", grava(vec3(0.50f, 0.45f, 0.34f), tono(Tono::PiedraRio), 204, 300));
     p.Textura("Texturas/Terreno/valle_pasto_seco", pastoDeSuelo(vec3(0.46f, 0.48f, 0.25f), vec3(0.60f, 0.58f, 0.34f), 205));
 
     // Desert: dune sand, layered sandstone, pale fine sand, dried mud along the old river, gravel.
@@ -271,7 +272,7 @@ void arte::Terrenos(Paquete& p) {
     p.Textura("Texturas/Terreno/luna_polvo_oscuro", suelo(vec3(0.33f, 0.33f, 0.34f), vec3(0.39f, 0.39f, 0.40f), 244, 0.1f));
     p.Textura("Texturas/Terreno/luna_crateres", crateres(vec3(0.52f, 0.52f, 0.52f), 245));
 
-    // Skies: fair-weather clouds, desert haze streaks, a snow storm's overcast, smoke at dusk, stars.
+    // Skies: fair-weather clouds, desert haze streaks, a snow storm's overcast, smoke at dusk, the galaxy.
     Nubes valle;
     valle.cobertura = 0.45f;
     valle.sombra = vec3(0.70f, 0.75f, 0.84f);
@@ -284,7 +285,7 @@ void arte::Terrenos(Paquete& p) {
     desierto.sombra = vec3(0.92f, 0.86f, 0.76f);
     desierto.alpha = 0.5f;
     desierto.escala = 1.5f;
-    desierto.estirar = vec2(0.25f, 1.4f);
+    desierto.estirar = vec2(0.5f, 1.0f);
     desierto.semilla = 252;
     p.Textura("Texturas/Cielo/calima", cielo(desierto));
     Nubes artico;
@@ -303,8 +304,8 @@ void arte::Terrenos(Paquete& p) {
     quemada.sombra = vec3(0.25f, 0.2f, 0.2f);
     quemada.alpha = 0.85f;
     quemada.escala = 1.4f;
-    quemada.estirar = vec2(0.35f, 1.2f);
+    quemada.estirar = vec2(0.65f, 1.0f);
     quemada.semilla = 254;
     p.Textura("Texturas/Cielo/humo", cielo(quemada));
-    p.Textura("Texturas/Cielo/estrellas", estrellas(255));
+    p.Textura("Texturas/Cielo/galaxia", galaxia(255));
 }

@@ -241,13 +241,17 @@ Lienzo hielo() {
     vec3 base(0.73f, 0.86f, 0.94f);
     l.Rellenar([&](vec2 uv, int x, int y) {
         float n = fbm(uv, 3, 5, 111);
-        ruido::Celda c = celdas(uv, 5, 112);
-        ruido::Celda f = celdas(uv, 13, 113);
-        float grieta = 1.0f - paso(0.0f, 0.025f, c.f2 - c.f1);
-        float fina = 1.0f - paso(0.0f, 0.02f, f.f2 - f.f1);
-        vec3 col = base * (0.88f + 0.2f * n) + vec3(0.05f) * (ruido::azar(x, y, 114) - 0.5f);
-        col = mezclar(col, vec3(0.95f, 0.98f, 1.0f), grieta * 0.8f);
-        col = mezclar(col, base * 0.8f, fina * 0.35f);
+        vec2 w(fbm(uv, 3, 2, 116), fbm(uv + vec2(0.4f), 3, 2, 117));
+        ruido::Celda c = celdas(uv + (w - 0.5f) * 0.15f, 4, 112);
+        ruido::Celda f = celdas(uv + (w - 0.5f) * 0.1f, 11, 113);
+        // Cracks show along part of the cell borders only, so the ice does not look tiled.
+        float visible = paso(0.42f, 0.58f, fbm(uv, 5, 3, 118));
+        float grieta = (1.0f - paso(0.0f, 0.016f, c.f2 - c.f1)) * visible;
+        float fina = (1.0f - paso(0.0f, 0.012f, f.f2 - f.f1)) * (1.0f - visible);
+        // Dark, clear ice where the noise is low; milky where it is high.
+        vec3 col = mezclar(base * 0.78f, base * 1.08f, n) + vec3(0.04f) * (ruido::azar(x, y, 114) - 0.5f);
+        col = mezclar(col, vec3(0.95f, 0.98f, 1.0f), grieta * 0.65f);
+        col = mezclar(col, base * 1.12f, fina * 0.3f);
         return opaco(col);
     });
     Random r(115);
