@@ -18,8 +18,15 @@ class Texture;
 
 class HUD : public GuiComponent {
 public:
-    enum class Submenu { Principal = 0, Multijugador = 1, Operador = 2, Ajustes = 3, Creditos = 4, Campana = 5,
-                         ControlRango = 7 };
+    enum class Submenu {
+        Principal = 0,
+        Multijugador = 1,
+        Operador = 2,
+        Ajustes = 3,
+        Creditos = 4,
+        Campana = 5,
+        ControlRango = 7
+    };
 
     // --- Colours ---
     static const vec4 Cian;        // accent: active buttons, informative banners, radar, shield
@@ -29,6 +36,10 @@ public:
     static const vec4 RojoEnemigo; // enemies in markers, radar and minimap
 
     static constexpr float Referencia = 1080.0f; // screen height at which the scale is 1
+
+    // The title scene and the operator showcase frame the character while this holds: in the menu, on the
+    // operator screen or while the player still has no nickname.
+    static bool MirandoOperador();
 
     // --- Kit ---
     // s and the styles for this pass (every pass, so a new screen size takes effect at once).

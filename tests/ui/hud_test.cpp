@@ -1,5 +1,6 @@
 // The interface kit, headless: scale and styles, the shrink rule of texts, buttons, the menu list, the
 // clipboard code, the banner and the textures made in code. The GUI records what each repaint draws.
+#include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiComponent.h"
@@ -7,12 +8,15 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
+#include "platform/store/Settings.h"
 #include "ui/HUD.h"
 #include "ui/HUDPrueba.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +37,7 @@ protected:
         cfg.headless = true;
         cfg.width = w;
         cfg.height = h;
+        cfg.dataDir = (std::filesystem::temp_directory_path() / ("tarvok-hud-" + std::to_string(::getpid()))).string();
         ASSERT_TRUE(App::init(cfg));
         Input::reset();
         Gui::setRecording(true);
@@ -299,19 +304,21 @@ TEST(CodigoTest, AnAccountCodeIsFoundInTheClipboardText) {
         {"ABCDEFGH", "ABCD-EFGH"},
         {"  k7mp 2zqx  ", nullptr},
         {"K7MP2ZQX", "K7MP-2ZQX"},
-        {"AB0D-EFGH", nullptr},          // 0 is not a code character
+        {"AB0D-EFGH", nullptr}, // 0 is not a code character
         {"ABCD-EFG1", nullptr},
-        {"XABCD-EFGH", nullptr},          // part of a longer word
+        {"XABCD-EFGH", nullptr}, // part of a longer word
         {"ABCD-EFGHJ", nullptr},
-        {"ÑABCD-EFGH", nullptr},          // a letter before it is still a word
+        {"ÑABCD-EFGH", nullptr}, // a letter before it is still a word
         {"(ABCD-EFGH)", "ABCD-EFGH"},
         {"uno ABCD-EFGH dos WXYZ-2345", "ABCD-EFGH"},
         {"", nullptr},
     };
     for (const Caso& c : casos) {
         auto r = HUD::BuscarCodigo(c.texto);
-        if (c.codigo) EXPECT_EQ(r, std::optional<std::string>(c.codigo)) << c.texto;
-        else EXPECT_FALSE(r.has_value()) << c.texto;
+        if (c.codigo)
+            EXPECT_EQ(r, std::optional<std::string>(c.codigo)) << c.texto;
+        else
+            EXPECT_FALSE(r.has_value()) << c.texto;
     }
 }
 
@@ -391,20 +398,20 @@ TEST_F(HUDTest, TheSixTexturesHaveTheirShapes) {
     };
     const Caso casos[] = {
         {"blanco", 0, 0, 255, 255, 255},
-        {"disco", 64, 64, 255, 255, 255},  // centre
-        {"disco", 64, 0, 0, 0, 255},       // on the rim
-        {"disco", 0, 0, 0, 0, 255},        // corner
+        {"disco", 64, 64, 255, 255, 255},    // centre
+        {"disco", 64, 0, 0, 0, 255},         // on the rim
+        {"disco", 0, 0, 0, 0, 255},          // corner
         {"aro", 64 + 59, 64, 240, 255, 255}, // d/c = 0.92
         {"aro", 64, 64, 0, 0, 255},
-        {"degradado", 10, 0, 255, 255, 0},   // opaque at the bottom row
+        {"degradado", 10, 0, 255, 255, 0}, // opaque at the bottom row
         {"degradado", 10, 63, 0, 1, 0},
         {"vineta", 64, 64, 0, 0, 255},
         {"vineta", 0, 64, 255, 255, 255},
-        {"mira", 256, 256, 216, 217, 0},     // the dot in the middle of the cross-hair
-        {"mira", 256 + 6, 256, 0, 0, 0},     // the gap round it
+        {"mira", 256, 256, 216, 217, 0},      // the dot in the middle of the cross-hair
+        {"mira", 256 + 6, 256, 0, 0, 0},      // the gap round it
         {"mira", 256 + 40, 256, 216, 217, 0}, // the cross-hair
         {"mira", 256 + 40, 256 + 40, 0, 0, 0},
-        {"mira", 0, 0, 255, 255, 0},         // the black surround
+        {"mira", 0, 0, 255, 255, 0}, // the black surround
     };
     for (const Caso& c : casos) {
         const Texture& t = HUDPrueba::textura(*hud, c.textura);
@@ -414,6 +421,41 @@ TEST_F(HUDTest, TheSixTexturesHaveTheirShapes) {
         EXPECT_LE(p[3], c.alfaMax) << c.textura << " " << c.x << "," << c.y;
         EXPECT_EQ(p[0], c.rgb) << c.textura;
     }
+}
+
+} // namespace
+
+// --- The pass ---
+namespace {
+
+TEST_F(HUDTest, ThePassDrawsTheBannerFromTheAccountFeedAndFramesTheOperatorInTheMenu) {
+    Juego juego; // not on the scene: only its public state is read
+    Juego::I = &juego;
+    std::deque<std::string> cola = {"Te aceptaron como aliado"};
+    HUD::Avisos = [&](std::string& t, bool& info) {
+        if (cola.empty()) return false;
+        t = cola.front();
+        info = false;
+        cola.pop_front();
+        return true;
+    };
+    Time::advance(0.1f);
+    pase([] {}); // the interface's own pass runs first, then this empty drawer
+    ASSERT_FALSE(Gui::records().empty());
+    EXPECT_EQ(Gui::records()[0].rect, Gui::Rect(960 - 410, 130, 820, 84)) << "the large form in the menu";
+    HUD::Avisos = nullptr;
+
+    Settings::remove("apodo");
+    EXPECT_TRUE(HUD::MirandoOperador()) << "no nickname yet";
+    Settings::setString("apodo", "Halcon_7");
+    EXPECT_FALSE(HUD::MirandoOperador());
+    HUDPrueba::submenu() = HUD::Submenu::Operador;
+    EXPECT_TRUE(HUD::MirandoOperador());
+    juego.estado = Juego::Estado::Jugando;
+    EXPECT_FALSE(HUD::MirandoOperador());
+    HUDPrueba::submenu() = HUD::Submenu::Principal;
+    Juego::I = nullptr;
+    EXPECT_FALSE(HUD::MirandoOperador());
 }
 
 } // namespace
