@@ -73,6 +73,8 @@ void main() {
 #endif
 
 // #pass 2 ampliar
+// #blend add
+// This pass adds the smaller level onto the larger one: it is meant to be drawn with additive blending.
 #ifdef VERTEX
 in vec2 aPos;
 out vec2 vUV;

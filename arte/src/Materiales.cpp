@@ -134,7 +134,7 @@ void arte::Materiales(Paquete& pq) {
     pq.Material("Materiales/Cielo_desierto", cielo({{0.38f, 0.56f, 0.80f}, {0.88f, 0.82f, 0.69f}, {0.72f, 0.62f, 0.46f},
                                                     {1.0f, 0.93f, 0.8f}, 2.2f, 1.08f, "Texturas/Cielo/calima", 0.0f}));
     pq.Material("Materiales/Cielo_artico", cielo({{0.56f, 0.61f, 0.68f}, {0.82f, 0.86f, 0.90f}, {0.78f, 0.82f, 0.86f},
-                                                  {0.86f, 0.9f, 1.0f}, 1.4f, 0.95f, "Texturas/Cielo/tormenta", 0.0f}));
+                                                  {0.5f, 0.53f, 0.58f}, 3.0f, 0.95f, "Texturas/Cielo/tormenta", 0.0f}));
     pq.Material("Materiales/Cielo_quemada", cielo({{0.26f, 0.22f, 0.26f}, {0.78f, 0.50f, 0.32f}, {0.42f, 0.32f, 0.27f},
                                                    {1.0f, 0.62f, 0.38f}, 3.0f, 1.0f, "Texturas/Cielo/humo", 0.0f}));
     pq.Material("Materiales/Cielo_luna", cielo({{0.0f, 0.0f, 0.01f}, {0.02f, 0.02f, 0.03f}, {0.02f, 0.02f, 0.02f},

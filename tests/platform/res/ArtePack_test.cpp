@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -107,7 +110,9 @@ TEST_F(ArtePackTest, PropsAreClosedShapesStandingOnTheGround) {
         EXPECT_LT(m->bounds().min().y, 0.0f) << p;
         EXPECT_GT(m->bounds().min().y, -0.35f) << p;
         // Faces point outward after the round trip through glTF (the fern's leaves are two-sided).
-        if (std::string(p) != "helecho") EXPECT_GT(signedVolume(*m), 0.0f) << p;
+        if (std::string(p) != "helecho") {
+            EXPECT_GT(signedVolume(*m), 0.0f) << p;
+        }
     }
     // Sized for the world builder's scales: a rock at scale 1.1 covers about its obstacle's 0.7 m radius.
     Bounds roca = Resources::mesh("Modelos/roca")->bounds();
@@ -182,6 +187,34 @@ TEST_F(ArtePackTest, PostShaderHasItsFourPassesAndParameters) {
     EXPECT_NE(s->pass(0).source.find("_Umbral"), std::string::npos);
     for (const char* p : {"_Bloom", "_Intensidad", "_Exposicion", "_Contraste", "_Saturacion", "_Vineta", "_Nitidez", "_Tinte"})
         EXPECT_NE(s->pass(3).source.find(p), std::string::npos) << p;
+}
+
+TEST_F(ArtePackTest, GeneratorWritesTheSameBytesEveryRun) {
+    // The generator sits beside the tests; its sources beside this file's folder.
+    std::string arte = files::executableDirectory() + "/tarvok-arte";
+    std::string fuentes = (std::filesystem::path(__FILE__).parent_path() / "../../../arte").lexically_normal().string();
+    if (!files::exists(arte)) GTEST_SKIP() << "tarvok-arte is not built beside the tests";
+    std::string otra = (std::filesystem::temp_directory_path() / ("tarvok-arte-" + std::to_string(::getpid()))).string();
+    std::string orden = "\"" + arte + "\" --salida \"" + otra + "\" --fuentes \"" + fuentes + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
+    auto index = files::readText(otra + "/arte.json");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(*index, files::readText(std::string(TARVOK_RESOURCES) + "/arte.json").value_or(""));
+    auto j = json::parse(*index);
+    ASSERT_TRUE(j);
+    const std::pair<const char*, const char*> kinds[] = {{"mallas", ".glb"}, {"materiales", ".mat.json"}, {"texturas", ".png"}, {"shaders", ".glsl"}};
+    int comparados = 0;
+    for (auto [kind, ext] : kinds)
+        for (const auto& n : (*j)[kind]) {
+            std::string rel = n.get<std::string>() + ext;
+            auto a = files::readText(otra + "/" + rel);
+            auto b = files::readText(std::string(TARVOK_RESOURCES) + "/" + rel);
+            ASSERT_TRUE(a && b) << rel;
+            EXPECT_TRUE(*a == *b) << rel << " differs between runs";
+            ++comparados;
+        }
+    EXPECT_GT(comparados, 0);
+    std::filesystem::remove_all(otra);
 }
 
 } // namespace

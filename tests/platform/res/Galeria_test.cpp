@@ -660,6 +660,38 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
         EXPECT_GT(distintos, total / 12) << c.nombre << " hardly shows";
     }
 
+    // The weapons at their own size in profile, as close as the first-person view shows them.
+    Scene::reset();
+    sol(vec4(1.0f, 0.95f, 0.86f, 1.0f), 1.2f, {44.0f, -30.0f, 0.0f});
+    pieza(PrimitiveShape::Plane, {0.0f, -0.6f, 0.0f}, vec3(1.0f), piso);
+    const char* armas[] = {"fusil", "pistola", "escopeta", "francotirador", "fusil_ak", "minigun"};
+    std::vector<Bounds> cajas;
+    for (int i = 0; i < 6; ++i) {
+        Object& o = conMalla(armas[i], Resources::mesh(std::string("Modelos/arma_") + armas[i]), mat(std::string("Modelos/arma_") + armas[i]));
+        // Two columns of three; muzzles to the right, the right side facing the camera.
+        o.transform().setPosition({(i % 2 ? 1.3f : 0.05f), 0.42f - 0.36f * static_cast<float>(i / 2), 0.0f});
+        o.transform().setRotation(math::euler(0.0f, 90.0f, 0.0f));
+        cajas.push_back(o.get<MeshRenderer>()->bounds());
+    }
+    Object& cerca = Scene::create("Camara");
+    cerca.transform().setPosition({0.2f, 0.25f, -2.3f});
+    cerca.transform().lookAt({0.2f, 0.02f, 0.0f});
+    Camera& ojo = cerca.add<Camera>();
+    ojo.fov = 36.0f;
+    ojo.nearPlane = 0.05f;
+    ojo.clearFlags = CameraClear::Color;
+    ojo.backgroundColor = suelo;
+    ojo.isMain = true;
+    ojo.postProcess = [&](const PostContext& c) { postProceso(c, *post); };
+    Picture a = shot("galeria_armas.png", 3);
+    for (size_t i = 0; i < cajas.size(); ++i) {
+        vec3 p0 = ojo.worldToScreenPoint(cajas[i].min()), p1 = ojo.worldToScreenPoint(cajas[i].max());
+        float share = a.share(static_cast<int>(std::min(p0.x, p1.x)), kAlto - static_cast<int>(std::max(p0.y, p1.y)),
+                              static_cast<int>(std::max(p0.x, p1.x)), kAlto - static_cast<int>(std::min(p0.y, p1.y)),
+                              [&](vec3 c) { return glm::length(c - floor) > 24.0f; });
+        EXPECT_GT(share, 0.15f) << armas[i] << " hardly shows up close";
+    }
+
     // One view of each world, stitched into one picture a third of the size.
     image::Pixels mundos;
     mundos.width = kAncho / 2;

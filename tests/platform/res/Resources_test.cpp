@@ -2,6 +2,7 @@
 // makes of a file.
 #include "GlbFixture.h"
 
+#include "platform/audio/AudioClip.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -169,6 +171,64 @@ TEST_F(ResourcesTest, MeshBakesTheNodeTreeWhileModelKeepsIt) {
     EXPECT_NEAR(hoja->position().y, 5.0f, 1e-5f);
     ASSERT_NE(hoja->object().get<MeshRenderer>(), nullptr);
     EXPECT_EQ(hoja->object().get<MeshRenderer>()->mesh, model->nodes[static_cast<size_t>(n)].mesh);
+}
+
+TEST_F(ResourcesTest, SkinnedMeshesKeepTheirJointsAndInstancesBindTheirBones) {
+    GlbFixture f;
+    int malla = f.triangle("cuerpo");
+    int joints = f.accessor<uint8_t>({0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, 5121, "VEC4", 3);
+    int weights = f.accessor<float>({0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0.25f, 0.75f, 0, 0}, 5126, "VEC4", 3);
+    f.doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = joints;
+    f.doc["meshes"][0]["primitives"][0]["attributes"]["WEIGHTS_0"] = weights;
+    std::vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, -1, 0, 1};
+    int inversas = f.accessor<float>(ibm, 5126, "MAT4", 2);
+    f.doc["nodes"].push_back({{"name", "cadera"}, {"children", {malla + 2}}});
+    f.doc["nodes"].push_back({{"name", "pecho"}, {"translation", {0.0, 1.0, 0.0}}});
+    f.doc["nodes"][malla]["skin"] = 0;
+    f.doc["skins"] = nlohmann::json::array({{{"joints", {malla + 1, malla + 2}}, {"inverseBindMatrices", inversas}, {"skeleton", malla + 1}}});
+    f.doc["scenes"][0]["nodes"] = {malla, malla + 1};
+    std::vector<uint8_t> b = f.bytes();
+    write("Personajes/prueba.glb", std::string(b.begin(), b.end()));
+
+    auto mesh = Resources::mesh("Personajes/prueba");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->isSkinned());
+    EXPECT_EQ(mesh->joints()[2], glm::ivec4(0, 1, 0, 0));
+    EXPECT_EQ(mesh->weights()[2], vec4(0.25f, 0.75f, 0.0f, 0.0f));
+    ASSERT_EQ(mesh->bindPoses().size(), 2u);
+    // The second joint's inverse bind moves by (2, -1, 0) in glTF: (-2, -1, 0) in the mirrored frame.
+    EXPECT_EQ(vec3(mesh->bindPoses()[1][3]), vec3(-2.0f, -1.0f, 0.0f));
+
+    auto model = Resources::model("Personajes/prueba");
+    ASSERT_NE(model, nullptr);
+    Object& top = model->instantiate();
+    Transform* cuerpo = top.transform().find("cuerpo");
+    ASSERT_NE(cuerpo, nullptr);
+    auto* r = cuerpo->object().get<SkinnedMeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->bones.size(), 2u);
+    ASSERT_TRUE(r->bones[0].get() && r->bones[1].get());
+    EXPECT_EQ(r->bones[0].get()->name(), "cadera");
+    EXPECT_EQ(r->bones[1].get()->name(), "pecho");
+    EXPECT_NEAR(r->bones[1].get()->transform().position().y, 1.0f, 1e-5f);
+    EXPECT_EQ(r->rootBone.get(), r->bones[0].get());
+}
+
+TEST_F(ResourcesTest, ClipsPreferWavOverOggAndBrokenOnesAreMissing) {
+    std::vector<float> tono(800);
+    for (size_t i = 0; i < tono.size(); ++i) tono[i] = 0.5f * std::sin(static_cast<float>(i) * 0.1f);
+    auto original = AudioClip::fromSamples("tono", tono, 8000);
+    ASSERT_NE(original, nullptr);
+    fs::create_directories(fs::path(raiz) / "Audio");
+    ASSERT_TRUE(original->saveWav((fs::path(raiz) / "Audio/tono.wav").string()));
+    write("Audio/tono.ogg", "OggS roto");
+    auto c = Resources::clip("Audio/tono");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->length(), 800);
+    EXPECT_EQ(c->sampleRate(), 8000);
+    std::string roto = write("Audio/roto.ogg", "OggS roto");
+    EXPECT_EQ(Resources::clip("Audio/roto"), nullptr);
+    EXPECT_NE(log.find(roto), std::string::npos) << log;
 }
 
 } // namespace
