@@ -1,8 +1,8 @@
 #include "platform/render/Texture.h"
 
-#include "platform/app/App.h"
-
-#include <epoxy/gl.h>
+#include "platform/render/Device.h"
+#include "platform/render/Gl_local.h"
+#include "platform/render/Render.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,8 @@ std::shared_ptr<Texture> Texture::solid(uint8_t r, uint8_t g, uint8_t b, uint8_t
 }
 
 Texture::~Texture() {
-    if (handle_ && App::hasGL()) glDeleteTextures(1, &handle_);
+    // A name from an older context is not ours to delete.
+    if (handle_ && Device::available() && generation_ == Device::generation()) glDeleteTextures(1, &handle_);
 }
 
 void Texture::update(const uint8_t* rgba) {
@@ -50,10 +51,29 @@ void Texture::setAnisotropy(float a) {
     applySampling();
 }
 
-void Texture::upload() {
-    if (!App::hasGL()) return;
+unsigned Texture::glHandle() const {
+    if (!Device::available()) return 0;
+    if (generation_ != Device::generation()) upload();
+    else if (samplingEpoch_ != Device::samplingEpoch()) applySampling();
+    return handle_;
+}
+
+float Texture::effectiveAnisotropy() const {
+    switch (Render::settings().anisotropicFiltering) {
+    case AnisotropicFiltering::Disable: return 1.0f;
+    case AnisotropicFiltering::ForceEnable: return std::max(options_.anisotropy, 9.0f);
+    case AnisotropicFiltering::Enable: break;
+    }
+    return options_.anisotropy;
+}
+
+void Texture::upload() const {
+    if (!Device::available()) return;
+    uint32_t gen = Device::generation();
+    if (generation_ != gen) handle_ = 0; // made for a context that is gone
+    generation_ = gen;
     if (!handle_) glGenTextures(1, &handle_);
-    glBindTexture(GL_TEXTURE_2D, handle_);
+    gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, handle_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // GL's first row is the bottom one; flip while uploading so that uv (0, 0) is the bottom-left corner.
     size_t row = static_cast<size_t>(width_) * 4;
@@ -67,9 +87,10 @@ void Texture::upload() {
     applySampling();
 }
 
-void Texture::applySampling() {
-    if (!handle_ || !App::hasGL()) return;
-    glBindTexture(GL_TEXTURE_2D, handle_);
+void Texture::applySampling() const {
+    if (!handle_ || !Device::available() || generation_ != Device::generation()) return;
+    samplingEpoch_ = Device::samplingEpoch();
+    gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, handle_);
     GLint wrap = options_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -82,10 +103,7 @@ void Texture::applySampling() {
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
-        GLfloat maxAniso = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(options_.anisotropy, 1.0f, maxAniso));
-    }
+    float maxAniso = Device::caps().maxAnisotropy;
+    if (maxAniso > 1.0f)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(effectiveAnisotropy(), 1.0f, maxAniso));
 }

@@ -1,5 +1,6 @@
 // An RGBA8 texture: pixels kept on the CPU side for headless runs and tests, uploaded to GL when a context
-// exists. Colour textures are sRGB (decoded to linear when sampled); data textures are linear.
+// exists (again after the context changed). Colour textures are sRGB (decoded to linear when sampled); data
+// textures are linear. The anisotropy actually used also follows Render::settings().anisotropicFiltering.
 #pragma once
 
 #include <cstdint>
@@ -40,19 +41,23 @@ public:
     void setWrap(TextureWrap w);
     void setFilter(TextureFilter f);
     void setAnisotropy(float a);
-    // The GL texture name; 0 without a GL context. Valid on the main thread only.
-    unsigned glHandle() const { return handle_; }
+    // The GL texture name, uploaded first when needed; 0 without a GL context. Main thread only.
+    unsigned glHandle() const;
+    // The anisotropy level sampling uses now (the texture's own, forced or switched off by the settings).
+    float effectiveAnisotropy() const;
 
     std::string name;
 
 private:
     Texture() = default;
-    void upload();
-    void applySampling();
+    void upload() const;
+    void applySampling() const;
 
     int width_ = 0;
     int height_ = 0;
     Options options_;
     std::vector<uint8_t> pixels_; // top row first
-    unsigned handle_ = 0;
+    mutable unsigned handle_ = 0;
+    mutable uint32_t generation_ = 0; // device generation handle_ belongs to; 0 = not uploaded
+    mutable uint32_t samplingEpoch_ = 0;
 };

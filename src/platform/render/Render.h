@@ -1,0 +1,115 @@
+// The renderer: global settings (fog, ambient, sky, quality), the hook into the app's frame, immediate
+// instanced drawing, full-screen passes and frame statistics. Without a GL context (headless) everything
+// keeps working on the CPU side and nothing is drawn.
+//
+// Frame: every enabled Camera, by increasing depth, culls the renderers of its layers by bounds and screen
+// size, draws the sun's shadow cascades, then opaque queues front to back, the sky, and transparent queues
+// back to front into its picture; its post hook (if any) turns that picture into the destination; finally the
+// screen picture is gamma-encoded into the back buffer. After the hook GL is left with framebuffer 0 bound,
+// the full viewport, and blending, depth test and culling off.
+#pragma once
+
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Math.h"
+#include "platform/scene/Ref.h"
+
+#include <memory>
+#include <span>
+
+class Mesh;
+class Light;
+class Shader;
+class RenderTarget;
+class Texture;
+
+enum class ShadowQuality { Disable, HardOnly, All };
+enum class ShadowResolution { Low, Medium, High, VeryHigh }; // 512, 1024, 2048, 4096 texels per cascade
+enum class AnisotropicFiltering { Disable, Enable, ForceEnable };
+
+struct RenderSettings {
+    // --- Fog (linear, by distance from the camera) ---
+    bool fog = false;
+    vec4 fogColor{0.5f, 0.5f, 0.5f, 1.0f}; // sRGB
+    float fogStart = 70.0f;
+    float fogEnd = 320.0f;
+    // --- Ambient light by normal direction: up, sideways, down (sRGB) ---
+    vec4 ambientSky{0.4f, 0.45f, 0.5f, 1.0f};
+    vec4 ambientEquator{0.3f, 0.3f, 0.3f, 1.0f};
+    vec4 ambientGround{0.15f, 0.15f, 0.15f, 1.0f};
+    float ambientIntensity = 1.0f;
+    // --- Sky and sun ---
+    std::shared_ptr<Material> skybox; // drawn by cameras that clear to Sky
+    Ref<Light> sun;                   // the directional light for shadows and the sky's sun; null = the brightest
+    vec3 gravity{0.0f, -9.81f, 0.0f}; // for particles' gravity modifier; the game keeps it equal to physics
+    // --- Quality ---
+    ShadowQuality shadows = ShadowQuality::All;
+    ShadowResolution shadowResolution = ShadowResolution::High;
+    int shadowCascades = 2;        // 1 or 2
+    float shadowDistance = 85.0f;  // metres from the camera
+    int msaaSamples = 4;           // 1 (off), 2, 4, 8; clamped to the device
+    AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Enable;
+    float lodBias = 1.0f;          // >1 keeps small objects visible further away
+    bool hdr = true;               // HDR pictures for cameras with a post hook that allow it
+};
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;       // every draw of the frame, shadows and full-screen passes included
+    int shadowDrawCalls = 0;
+    int triangles = 0;
+    int visibleRenderers = 0;
+    int culledRenderers = 0;
+    int instances = 0;       // instanced transforms drawn (after culling)
+    double cullMs = 0.0;     // CPU time culling, collecting and sorting
+    double submitMs = 0.0;   // CPU time issuing GL commands for scene draws and shadows
+};
+
+// Options of an immediate instanced draw.
+struct InstanceOptions {
+    int layer = 0;                        // cameras that do not see the layer skip it
+    ShadowMode castShadows = ShadowMode::Off;
+    bool receiveShadows = true;
+    int submesh = 0;
+};
+
+namespace Render {
+
+// Sets App::hooks().render to draw every camera and frees GL objects in App::hooks().shutdown (chained
+// after any shutdown hook already set). Call after App::init.
+void install();
+bool installed();
+
+RenderSettings& settings();
+const RenderStats& stats(); // of the last rendered frame
+
+// Draws mesh with material at each transform this frame (call every frame, from update or lateUpdate).
+// Calls with the same mesh, material and options are merged into one instanced draw per camera, so the
+// number of draw calls does not grow with the number of transforms. Transforms are culled one by one.
+void drawInstanced(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
+                   std::span<const mat4> transforms, const InstanceOptions& options = {});
+void drawMesh(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, const mat4& transform,
+              const InstanceOptions& options = {});
+
+// Full-screen pass: draws `material`'s shader pass into dst with src bound as _MainTex (and
+// _MainTex_TexelSize set), blending and depth off. A null material copies src. GL only; no-op headless.
+void blit(const RenderTarget& src, RenderTarget& dst, const Material* material = nullptr, int pass = 0);
+// The same with a bare shader; its other uniforms are set by the caller after Shader::use.
+void blit(const RenderTarget& src, RenderTarget& dst, Shader& shader, int pass);
+// Draws the full-screen quad (attribute aPos) with whatever program and framebuffer are bound.
+void drawFullscreenQuad();
+
+// Shared defaults: a white Lit material, and textures white, black and flat normal (0.5, 0.5, 1).
+std::shared_ptr<Material> defaultMaterial();
+std::shared_ptr<Texture> whiteTexture();
+std::shared_ptr<Texture> blackTexture();
+std::shared_ptr<Texture> normalTexture();
+// The engine's shader for a kind (null for Custom).
+std::shared_ptr<Shader> builtinShader(ShaderKind kind);
+
+// Renders one frame of every camera now (what the app's render hook does). With no GL it only clears
+// this frame's immediate draws.
+void renderFrame();
+
+} // namespace Render

@@ -1,0 +1,61 @@
+// GL objects the renderer shares across its sources (made per context), and the draw functions that use them.
+#pragma once
+
+#include "platform/render/Gl_local.h"
+#include "platform/render/Render.h"
+#include "platform/render/Render_local.h"
+
+#include <array>
+#include <memory>
+
+class Shader;
+class Light;
+class Camera;
+struct ShaderProgram;
+
+namespace render_detail {
+
+struct Gpu {
+    uint32_t generation = 0;
+    GLuint frameUbo = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0; // bytes
+    GLuint ribbonVbo = 0;
+    size_t ribbonCapacity = 0;
+    GLuint ribbonVao = 0;
+    GLuint particleVao = 0;
+    GLuint quadVbo = 0;
+    GLuint quadVao = 0;
+    GLuint shadowTexture = 0;
+    GLuint shadowFbo = 0;
+    int shadowWidth = 0;
+    int shadowHeight = 0;
+};
+
+struct Shaders {
+    std::array<std::shared_ptr<Shader>, 9> kinds; // by ShaderKind; Custom stays null
+    std::shared_ptr<Shader> blit, shadow, fallback;
+};
+
+// Valid for the current context (made on first use after a context change).
+Gpu& gpu();
+Shaders& shaders();
+RenderStats& mutableStats();
+
+void uploadFrame(const FrameBlock& f);
+void uploadInstances(const std::vector<float>& data);
+void uploadRibbons(const std::vector<RibbonVertex>& data);
+
+// Draws items in order; shadowPass draws depth only with the caster shader.
+void drawItems(const std::vector<DrawItem>& items, bool shadowPass);
+void drawSky(Material& sky);
+// Forgets which material each program last received (after other code used the programs).
+void invalidateMaterialCache();
+
+// Culls and collects the scene for a view (camera or shadow cascade). Includes immediate instanced draws.
+void collectScene(Collector& c);
+
+// Renders the sun's cascades for this camera into the shadow atlas and fills the shadow part of f.
+void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBlock& f);
+
+} // namespace render_detail

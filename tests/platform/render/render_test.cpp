@@ -1,0 +1,145 @@
+#include "TestScene.h"
+
+#include "platform/app/App.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Color.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Transform.h"
+#include "platform/render/Render.h"
+#include "platform/util/Image.h"
+
+#include <glm/gtx/string_cast.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Shot {
+    image::Pixels px;
+    TestScene scene;
+};
+
+// Renders the test scene for a number of fixed frames and captures the last one.
+bool renderScene(bool gles, const std::string& file, Shot& out) {
+    std::filesystem::create_directories(TARVOK_TEST_OUTPUT);
+    std::string path = std::string(TARVOK_TEST_OUTPUT) + "/" + file;
+    AppConfig cfg;
+    cfg.width = 1280;
+    cfg.height = 720;
+    cfg.fixedStep = true;
+    cfg.vsync = false;
+    cfg.frames = 40;
+    cfg.gles = gles;
+    cfg.capturePath = path;
+    cfg.headless = false;
+    if (!App::init(cfg)) return false;
+    Render::install();
+    out.scene = TestScene::build();
+    App::run();
+    out.px = image::loadFile(path);
+    return out.px.valid();
+}
+
+// Mean sRGB colour (0-255) of a 5x5 patch around the pixel a world point projects to.
+vec3 sample(const Shot& s, vec3 world) {
+    vec3 sp = s.scene.camera->worldToScreenPoint(world);
+    int cx = static_cast<int>(sp.x), cy = s.px.height - 1 - static_cast<int>(sp.y);
+    vec3 sum(0.0f);
+    int n = 0;
+    for (int y = cy - 2; y <= cy + 2; y++)
+        for (int x = cx - 2; x <= cx + 2; x++) {
+            if (x < 0 || y < 0 || x >= s.px.width || y >= s.px.height) continue;
+            const uint8_t* p = s.px.at(x, y);
+            sum += vec3(p[0], p[1], p[2]);
+            n++;
+        }
+    return n ? sum / static_cast<float>(n) : vec3(-1.0f);
+}
+
+float luminance(vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+
+// The sRGB bytes a linear colour is written as.
+vec3 encoded(vec3 linear) {
+    return vec3(color::linearToSrgb(linear.x), color::linearToSrgb(linear.y), color::linearToSrgb(linear.z)) * 255.0f;
+}
+
+bool isGrass(vec3 c) { return c.y > c.x * 1.15f && c.y > c.z * 1.4f; }
+
+void checkScene(const Shot& s) {
+    const TestScene& t = s.scene;
+    SCOPED_TRACE(::testing::Message() << "picture " << s.px.width << "x" << s.px.height);
+    ASSERT_EQ(s.px.width, 1280);
+    ASSERT_EQ(s.px.height, 720);
+
+    // Shadowed ground clearly darker than the same ground in the sun.
+    vec3 shade = sample(s, t.shadowPoint), sun = sample(s, t.litPoint);
+    EXPECT_LT(luminance(shade), luminance(sun) * 0.8f) << "shadow " << glm::to_string(shade) << " sun " << glm::to_string(sun);
+
+    // Beyond the fog's end only the fog colour is left.
+    vec3 far = sample(s, t.farPoint), fog = vec3(t.fogColor) * 255.0f;
+    EXPECT_LT(glm::length(far - fog), 12.0f) << "far " << glm::to_string(far) << " fog " << glm::to_string(fog);
+
+    // An unlit colour comes out as the same sRGB value: linear lighting with gamma-correct output.
+    vec3 unlit = sample(s, t.unlitPoint);
+    EXPECT_LT(glm::length(unlit - vec3(t.unlitColor) * 255.0f), 6.0f) << glm::to_string(unlit);
+
+    // The glow quad blends over its backdrop in linear light.
+    vec3 blended = sample(s, t.glowPoint);
+    vec3 a = vec3(color::toLinear(t.backdropColor)), b = vec3(color::toLinear(t.glowColor));
+    vec3 expected = encoded(a * (1.0f - t.glowColor.w) + b * t.glowColor.w);
+    EXPECT_LT(glm::length(blended - expected), 10.0f) << glm::to_string(blended) << " expected " << glm::to_string(expected);
+
+    // The lamp warms the ground under it.
+    vec3 lamp = sample(s, t.lampPoint), away = sample(s, t.awayFromLampPoint);
+    EXPECT_GT(lamp.x - lamp.z, (away.x - away.z) + 25.0f) << glm::to_string(lamp) << " away " << glm::to_string(away);
+
+    // The tracer line shows its colour.
+    vec3 line = sample(s, t.linePoint);
+    EXPECT_GT(line.x, 200.0f);
+    EXPECT_GT(line.y, 170.0f);
+
+    // The tufts cover their field on the ground, and only there.
+    int inside = 0, grassy = 0;
+    for (float z = t.fieldMin.y + 2.0f; z < t.fieldMax.y - 2.0f; z += 3.0f)
+        for (float x = t.fieldMin.x + 2.0f; x < t.fieldMax.x - 2.0f; x += 3.0f) {
+            vec3 sp = t.camera->worldToScreenPoint({x, TestScene::groundHeight(x, z), z});
+            // Fog washes the colour out further away.
+            if (glm::length(vec3(x, 0.0f, z) - t.camera->transform().position()) > 55.0f) continue;
+            if (sp.z <= 0.0f || sp.x < 3 || sp.y < 3 || sp.x > 1276 || sp.y > 716) continue;
+            inside++;
+            if (isGrass(sample(s, {x, TestScene::groundHeight(x, z), z}))) grassy++;
+        }
+    ASSERT_GT(inside, 20);
+    EXPECT_GT(grassy, inside * 9 / 10) << grassy << " of " << inside;
+    EXPECT_FALSE(isGrass(sample(s, t.fieldOutsidePoint)));
+
+    // Smoke drifts above its emitter.
+    EXPECT_GT(t.smoke->particleCount(), 5);
+
+    // No magenta anywhere: every material found its shader.
+    int magenta = 0;
+    for (int y = 0; y < s.px.height; y++)
+        for (int x = 0; x < s.px.width; x++) {
+            const uint8_t* p = s.px.at(x, y);
+            if (p[0] > 200 && p[2] > 200 && p[1] < 60) magenta++;
+        }
+    EXPECT_EQ(magenta, 0);
+}
+
+} // namespace
+
+TEST(RenderSceneTest, Gl33PictureHasShadowsFogBlendingAndGrass) {
+    Shot s;
+    ASSERT_TRUE(renderScene(false, "render_gl33.png", s));
+    checkScene(s);
+    App::shutdown();
+}
+
+TEST(RenderSceneTest, GlesPictureHasShadowsFogBlendingAndGrass) {
+    Shot s;
+    ASSERT_TRUE(renderScene(true, "render_gles.png", s));
+    checkScene(s);
+    App::shutdown();
+}
