@@ -2,12 +2,16 @@
 
 #include "game/MensajesCliente.h"
 #include "platform/app/App.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Random.h"
+#include "player/Avatares.h"
 #include "player/Controles.h"
+#include "ui/HUD.h"
+#include "ui/Iconos.h"
 #include "world/Bioma.h"
 
 #include <algorithm>
@@ -18,10 +22,6 @@
 // --- State ---
 Juego* Juego::I = nullptr;
 Juego::Servicios Juego::Enlaces;
-
-namespace {
-constexpr int CuerposDisponibles = 5; // soldier looks the showcase offers
-} // namespace
 
 // --- Start-up ---
 void Juego::awake() {
@@ -40,7 +40,7 @@ void Juego::Arrancar() {
 
     // 2. Palette and sound bank.
     // TODO(#9): Paleta::Cargar() before anything builds a material.
-    // TODO(#5): start the sound bank on this object (Sonidos::Crear).
+    Sonidos::Iniciar(object());
 
     // 3. The world.
     // TODO(#9): an object "Mundo" with the world builder, building the valley (Bioma::Valle()).
@@ -60,17 +60,18 @@ void Juego::Arrancar() {
     recordOleada = Settings::getInt("recordOleada", 0);
     Apodo = Settings::getString("apodo", "");
     MiColor = Settings::getInt("color", Random::global().range(0, 8));
-    MiAvatar = std::clamp(Settings::getInt("avatar", 1), 0, CuerposDisponibles - 1);
+    MiAvatar = std::clamp(Settings::getInt("avatar", 1), 0, Avatares::Cantidad - 1);
 
     // 8. The other top-level components, in order: avatar showcase, title scene, voice chat, account
     //    service, interface, updater and the server link.
-    // TODO(#6): the interface (HUD) on this object; the showcase, title scene, voice chat, account
-    //           service and updater join here in that order when they exist.
+    // TODO(actors): the avatar showcase first; TODO(ui): the title scene; TODO(services): voice chat and
+    //               the account service, then after the interface the updater.
+    object().add<HUD>();
     red = &object().add<Red>();
 
     // 9. Room counts and music.
     red->ConsultarSalas();
-    // TODO(#5): Sonidos::MusicaPara(Pantalla::Menu) once the bank exists (the frame loop keeps asking).
+    Sonidos::Musica(true);
 }
 
 void Juego::ColocarJugador() {
@@ -93,17 +94,17 @@ void Juego::update(float dt) {
         Musica = Pantalla::Menu;
     else
         Musica = FinTitulo ? Pantalla::Victoria : Pantalla::Combate;
-    // TODO(#5): Sonidos::MusicaPara(Musica).
+    Sonidos::MusicaPara(Musica);
 
     // 2. Touch-control hints, then the controls.
     int enMano = Local.ArmaEnMano();
-    Controles::MostrarMira = enMano >= 0 && Local.Vehiculo < 0 && enMano != Arma::Bate;
+    Controles::MostrarMira = enMano >= 0 && Local.Vehiculo < 0 && !DefArma::De(enMano).CuerpoACuerpo();
     // TODO(#11): also while Jugador::I->VehiculoCerca; MostrarTomar while Jugador::I->ArmaCerca on foot.
     Controles::MostrarVehiculo = Local.Vehiculo >= 0;
     Controles::MostrarTomar = false;
     Controles::JugadorVivo = Local.Vivo();
     Controles::ModoEnLinea = EnLinea();
-    // TODO(#6): make sure the procedural icons exist (Iconos).
+    Iconos::Crear();
     bool activos = (estado == Estado::Jugando && Local.Vivo()) || (modo == Modo::Batalla && !Local.Vivo());
     Controles::Actualizar(activos);
     if (Controles::Tabla) MostrarTabla = !MostrarTabla;
@@ -331,7 +332,11 @@ void Juego::Limpiar() {
         PuntosMundo[static_cast<size_t>(i)].Disponible = true;
     // TODO(#11): destroy the loot objects.
     Botin.clear();
-    // TODO(actors): remove the flag markers and hide the zone marker. TODO(#5): silence the wind.
+    // TODO(actors): remove the flag markers and hide the zone marker.
+    if (AudioSource* viento = Sonidos::FuenteViento()) {
+        viento->setVolume(0.0f);
+        viento->stop();
+    }
     AvionVisible = false;
     FaseBR.clear();
     Espectador = false;

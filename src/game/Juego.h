@@ -4,6 +4,7 @@
 // the server's messages. The interface draws from its public fields and calls its entry points.
 #pragma once
 
+#include "audio/Sonidos.h"
 #include "game/MensajesServidor.h"
 #include "game/Partida.h"
 #include "game/Red.h"
@@ -23,7 +24,7 @@ public:
     enum class Estado : int32_t { Menu = 0, Conectando = 1, Jugando = 2, Pausa = 3, Derrota = 4 };
     enum class Modo : int32_t { Solo = 0, Coop = 1, Todos = 2, Batalla = 3, Bandera = 4, Asesino = 5, Escolta = 6 };
     // The music screen the frame loop asks the sound bank for.
-    enum class Pantalla : int32_t { Menu = 0, Combate = 1, Victoria = 2 };
+    using Pantalla = Sonidos::Pantalla;
 
     // Hooks through which the services reach the match; each is unset until its service exists.
     struct Servicios {
@@ -215,14 +216,12 @@ private:
     void RecibirArma(int tipo); // a pickup granted to the local player
 
     // --- Helpers ---
-    void Arrancar();                         // the start-up sequence
-    void ColocarJugador();                   // start-up step 5: the spawn by the base
-    void EnviarEstado();                     // the periodic "e"
-    void PuntosNormales(bool asesino);       // the map's weapon points for a mode
-    std::string Nombre(int id) const;        // "Tú", the roster nickname or "?"
-    static std::string NombreArma(int tipo); // the kill feed's lower-case name
-    static std::string TituloArma(int tipo); // the catalogue's display name
-    float Altura(float x, float z) const;    // terrain height under x, z
+    void Arrancar();                      // the start-up sequence
+    void ColocarJugador();                // start-up step 5: the spawn by the base
+    void EnviarEstado();                  // the periodic "e"
+    void PuntosNormales(bool asesino);    // the map's weapon points for a mode
+    std::string Nombre(int id) const;     // "Tú", the roster nickname or "?"
+    float Altura(float x, float z) const; // terrain height under x, z
     vec3 Suelo(float x, float z) const { return vec3(x, Altura(x, z), z); }
     bool MisionActiva() const { return Enlaces.CampanaActiva && Enlaces.CampanaActiva(); }
     void TerminarMision() {

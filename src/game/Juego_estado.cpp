@@ -2,12 +2,11 @@
 #include "game/Juego.h"
 
 #include "platform/scene/Time.h"
-#include "platform/util/Utf8.h"
 
 #include <algorithm>
 #include <set>
 
-// Sections: snapshot, kill report, weapon names.
+// Sections: snapshot, kill report.
 
 // --- Snapshot ---
 void Juego::Estado_(const MsgEstado& m) {
@@ -37,7 +36,7 @@ void Juego::Estado_(const MsgEstado& m) {
             r->Yaw = j[b + 4];
             r->Pitch = j[b + 5];
             int arma = Msg::Entero(j[b + 6]);
-            if (Arma::EsDeMano(arma)) r->ArmaTipo = arma;
+            if (DefArma::EsDeMano(arma)) r->ArmaTipo = arma;
             r->Anim = Msg::Entero(j[b + 7]);
             r->Vida = j[b + 8];
             r->Escudo = j[b + 9];
@@ -163,8 +162,8 @@ std::string Juego::Nombre(int id) const {
 void Juego::Muerte(const MsgMuerte& m) {
     float ahora = Time::now();
     // 1. The weapon, "from behind" for a bat or a rifle butt with the head flag.
-    std::string W = NombreArma(m.a);
-    if ((m.a == Arma::Bate || m.a == Arma::Culata) && m.cabeza == 1) W += " por la espalda";
+    std::string W = DefArma::NombreDe(m.a);
+    if ((m.a == Tipo(TipoArma::Bate) || m.a == Tipo(TipoArma::Culata)) && m.cabeza == 1) W += " por la espalda";
     bool mioK = m.k == MiId;
 
     // 3. The victim's body falls away from the killer.
@@ -220,49 +219,7 @@ void Juego::Muerte(const MsgMuerte& m) {
     }
     if (credito > 0.0f && mioK) {
         Local.MarcaBaja = 1.0f;
-        // TODO(#5): the kill sound at volume `credito`.
+        Sonidos::Sonar(Sonidos::Baja, credito);
     }
     Noticia(texto, mio);
-}
-
-// --- Weapon names ---
-namespace {
-
-struct FilaArma {
-    int tipo;
-    const char* nombre;
-};
-
-// The catalogue's rows in its order; kinds without a row fall back to row clamp(t, 0, 3).
-// TODO(#11): read DefArma::Todas once the weapon catalogue exists.
-constexpr FilaArma Catalogo[] = {
-    {Arma::Fusil, "FUSIL DE ASALTO"}, {Arma::Pistola, "PISTOLA 9 MM"},
-    {Arma::Escopeta, "ESCOPETA"},     {Arma::Francotirador, "MAUSER 98K"},
-    {Arma::FusilAK, "FUSIL AK-47"},   {Arma::Minigun, "MINIGUN"},
-    {Arma::Cohete, "LANZACOHETES"},   {Arma::Bate, "BATE"},
-};
-
-} // namespace
-
-std::string Juego::TituloArma(int tipo) {
-    for (const FilaArma& f : Catalogo)
-        if (f.tipo == tipo) return f.nombre;
-    return Catalogo[std::clamp(tipo, 0, 3)].nombre;
-}
-
-std::string Juego::NombreArma(int tipo) {
-    switch (tipo) {
-    case Arma::Granada:
-        return "granada";
-    case Arma::Bate:
-        return "bate";
-    case Arma::Culata:
-        return "culatazo";
-    case Arma::Atropello:
-        return "atropello";
-    case Arma::ExplosionVehiculo:
-        return "explosión de vehículo";
-    default:
-        return utf8::toLower(TituloArma(tipo));
-    }
 }

@@ -63,11 +63,11 @@ void Juego::Mensaje(const std::string& texto) {
         (void)m;
         // TODO(#11): a plasma shot from V(m.o) with velocity V(m.v) and damage m.d, coloured
         //            (0.45, 1, 0.35) for tipo 0 and (0.35, 0.65, 1) otherwise.
-        // TODO(#5): the plasma sound (elite plasma for tipo not 0) at V(m.o), volume 0.5.
+        Sonidos::SonarEn(m.tipo != 0 ? Sonidos::PlasmaElite : Sonidos::Plasma, Msg::V(m.o), 0.5f);
     } else if (t == "golpeado") {
         auto m = Msg::Leer<MsgGolpeado>(*j);
         (void)m;
-        // TODO(#11): the hit effect from V(m.o); TODO(#5): the broken-shield sound when m.roto is 1.
+        // TODO(#11): Jugador::I->EfectoGolpe from V(m.o), with the broken-shield sound when m.roto is 1.
     } else if (t == "aparece") {
         auto m = Msg::Leer<MsgAparece>(*j);
         if (m.id == MiId) {
@@ -82,7 +82,7 @@ void Juego::Mensaje(const std::string& texto) {
         oleada = m.n;
         if (m.bono > 0) Aviso("SECTOR ASEGURADO  +" + std::to_string(m.bono));
         Grande("¡CONTACTO! OLEADA " + std::to_string(m.n), 2.5f);
-        // TODO(#5): the wave sound at 0.8.
+        Sonidos::Sonar(Sonidos::Oleada, 0.8f);
         Local.Granadas = std::min(Local.Granadas + 1, JugadorLocal::GranadasMax);
         // TODO(#11): every carried weapon's reserve = min(ReservaMax, reserve + one magazine).
     } else if (t == "fin") {
@@ -91,7 +91,7 @@ void Juego::Mensaje(const std::string& texto) {
         FinTexto = m.texto;
         FinHasta = ahora + static_cast<float>(m.reinicio);
         UltimaXp.reset();
-        // TODO(#5): Sonidos::Victoria().
+        Sonidos::Victoria();
     } else if (t == "xp") {
         Xp(Msg::Leer<MsgXp>(*j));
     } else if (t == "auto" || t == "vrevive" || t == "vexplota") {
@@ -110,7 +110,7 @@ void Juego::Mensaje(const std::string& texto) {
             Aviso(aviso);
         } else {
             Grande(aviso, 3.0f);
-            // TODO(#5): the wave sound at 0.7.
+            Sonidos::Sonar(Sonidos::Oleada, 0.7f);
             Noticia(aviso, false);
         }
     } else if (t == "entra") {
@@ -315,12 +315,12 @@ void Juego::ArmaTomada(const MsgArma& m) {
 
 void Juego::RecibirArma(int tipo) {
     // TODO(#11): Jugador::I->RecibirArma(tipo) takes this over (reserves, models, sounds).
-    if (tipo == Arma::Municion) {
+    if (tipo == PuntoMunicion) {
         Local.Granadas = std::min(Local.Granadas + 1, JugadorLocal::GranadasMax);
         Aviso("REABASTECIDO  ·  +MUNICIÓN  +1 GRANADA");
         return;
     }
-    if (tipo == Arma::Botiquin) {
+    if (tipo == PuntoBotiquin) {
         Aviso("BOTIQUÍN APLICADO  ·  SALUD 100%");
         return;
     }
@@ -332,5 +332,5 @@ void Juego::RecibirArma(int tipo) {
     } else if (Local.Armas[actual] != tipo && Local.Armas[otra] != tipo) {
         Local.Armas[actual] = tipo;
     }
-    Aviso("Arma equipada: " + TituloArma(tipo));
+    Aviso("Arma equipada: " + DefArma::De(tipo).Nombre);
 }

@@ -71,7 +71,7 @@ void Juego::SiguienteOleada() {
 
     // 5. Banner and sound.
     Grande("¡CONTACTO! OLEADA " + std::to_string(oleada), 2.5f);
-    // TODO(#5): the wave sound at 0.8.
+    Sonidos::Sonar(Sonidos::Oleada, 0.8f);
 }
 
 void Juego::OleadaSuperada() {
@@ -91,7 +91,8 @@ void Juego::OleadaSuperada() {
 void Juego::EnemigoAbatido(const EnemigoEstado& e) {
     // 1. Solo, while fewer than 12 drops were made: perhaps a weapon, else perhaps a medical kit.
     if (modo == Modo::Solo && static_cast<int>(PuntosMundo.size()) < PuntosMapa + 12) {
-        static constexpr int Tabla[] = {Arma::Fusil, Arma::Escopeta, Arma::Francotirador, Arma::Fusil, Arma::Escopeta};
+        static constexpr TipoArma Tabla[] = {TipoArma::Fusil, TipoArma::Escopeta, TipoArma::Francotirador,
+                                             TipoArma::Fusil, TipoArma::Escopeta};
         Random& azar = Random::global();
         float r = azar.value();
         bool grunon = e.Tipo == 0;
@@ -99,9 +100,9 @@ void Juego::EnemigoAbatido(const EnemigoEstado& e) {
         float botiquin = grunon ? 0.24f : 0.45f;
         int tipo = -1;
         if (r < arma)
-            tipo = Tabla[azar.range(0, 5)];
+            tipo = Tipo(Tabla[azar.range(0, 5)]);
         else if (r < botiquin)
-            tipo = Arma::Botiquin;
+            tipo = PuntoBotiquin;
         if (tipo >= 0) {
             vec3 donde = e.Posicion + vec3(azar.range(-1.0f, 1.0f), 0.0f, azar.range(-1.0f, 1.0f));
             PuntosMundo.push_back(CrearSuelta(static_cast<int>(PuntosMundo.size()), donde, tipo));
@@ -111,7 +112,7 @@ void Juego::EnemigoAbatido(const EnemigoEstado& e) {
     bajas += 1;
     puntos += e.Tipo == 0 ? 100 : 300;
     Local.MarcaBaja = 1.0f;
-    // TODO(#5): the kill sound at 0.6.
+    Sonidos::Sonar(Sonidos::Baja, 0.6f);
 }
 
 PuntoArmaEstado Juego::CrearSuelta(int k, vec3 posicion, int tipo) {

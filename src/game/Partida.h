@@ -5,32 +5,17 @@
 #pragma once
 
 #include "platform/scene/Math.h"
+#include "player/DefArma.h"
 
 #include <array>
 #include <string>
 
-// Weapon kind codes shared by every weapon integer on the wire.
-namespace Arma {
-constexpr int Fusil = 0;
-constexpr int Pistola = 1;
-constexpr int Escopeta = 2;
-constexpr int Francotirador = 3;
-constexpr int Granada = 4;
-constexpr int Municion = 5; // weapon-point kind: ammunition
-constexpr int Botiquin = 6; // weapon-point kind: medical kit
-constexpr int Bate = 7;
-constexpr int Culata = 8;
-constexpr int Atropello = 9;
-constexpr int FusilAK = 10;
-constexpr int Cohete = 11;
-constexpr int Minigun = 12;
-constexpr int ExplosionVehiculo = 13;
-
-// The kinds a body holds in its hands.
-inline bool EsDeMano(int t) {
-    return (t >= 0 && t <= 3) || t == 7 || t == 10 || t == 11 || t == 12;
+// Weapon integers on the wire are TipoArma codes; weapon points add two pickup kinds.
+inline constexpr int Tipo(TipoArma t) {
+    return static_cast<int>(t);
 }
-} // namespace Arma
+constexpr int PuntoMunicion = 5; // ammunition
+constexpr int PuntoBotiquin = 6; // medical kit
 
 struct EntradaFeed {
     std::string Texto;
@@ -50,10 +35,10 @@ struct FilaMarcador {
 // The local player as the match sees it: where it is, how it stands, what it holds and how it is.
 struct JugadorLocal {
     vec3 Posicion{0.0f};
-    float Yaw = 0.0f, Pitch = 0.0f;                       // degrees
-    std::array<int, 2> Armas{Arma::Fusil, Arma::Pistola}; // weapon kinds in the two slots; -1 empty
-    int ArmaActual = 0;                                   // slot in hand
-    int Anim = 0;                                         // stance code 0-8
+    float Yaw = 0.0f, Pitch = 0.0f;                                           // degrees
+    std::array<int, 2> Armas{Tipo(TipoArma::Fusil), Tipo(TipoArma::Pistola)}; // weapon kinds in the two slots; -1 empty
+    int ArmaActual = 0;                                                       // slot in hand
+    int Anim = 0;                                                             // stance code 0-8
     float Vida = 100.0f, Escudo = 100.0f;
     int Granadas = 4;
     int Vehiculo = -1;                           // index of the vehicle driven, -1 on foot
@@ -77,7 +62,7 @@ struct JugadorLocal {
         Vehiculo = -1;
         Anim = 0;
         if (armasNuevas) {
-            Armas = {Arma::Fusil, Arma::Pistola};
+            Armas = {Tipo(TipoArma::Fusil), Tipo(TipoArma::Pistola)};
             ArmaActual = 0;
         }
     }

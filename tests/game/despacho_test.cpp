@@ -174,13 +174,13 @@ TEST_F(DespachoTest, DroppedWeaponsAndTakenPointsAreRangeChecked) {
     EXPECT_FALSE(juego->PuntosMundo[10].Disponible);
     Recibir(R"({"t":"arma","k":5,"id":6,"disponible":0,"tipo":3})");
     EXPECT_TRUE(juego->PuntosMundo[5].Disponible);
-    juego->Local.Armas = {Arma::Fusil, -1};
+    juego->Local.Armas = {Tipo(TipoArma::Fusil), -1};
     Recibir(R"({"t":"arma","k":9999,"id":1,"disponible":0,"tipo":12})");
-    EXPECT_EQ(juego->Local.Armas[1], Arma::Minigun);
+    EXPECT_EQ(juego->Local.Armas[1], Tipo(TipoArma::Minigun));
     EXPECT_EQ(juego->Local.ArmaActual, 1);
     EXPECT_EQ(juego->AvisoTexto, "Arma equipada: MINIGUN");
     Recibir(R"({"t":"arma","k":-4,"id":1,"disponible":1,"tipo":11})"); // restored, not granted
-    EXPECT_EQ(juego->Local.Armas[1], Arma::Minigun);
+    EXPECT_EQ(juego->Local.Armas[1], Tipo(TipoArma::Minigun));
 
     // In battle royale the loot list is the active one.
     EnPartida(Modo::Batalla);
@@ -188,7 +188,7 @@ TEST_F(DespachoTest, DroppedWeaponsAndTakenPointsAreRangeChecked) {
     ASSERT_EQ(juego->Botin.size(), 2u);
     EXPECT_TRUE(juego->Botin[0].Disponible);
     EXPECT_FALSE(juego->Botin[1].Disponible);
-    EXPECT_EQ(juego->Botin[1].Tipo, Arma::Cohete);
+    EXPECT_EQ(juego->Botin[1].Tipo, Tipo(TipoArma::Cohete));
     Recibir(R"({"t":"suelta","k":3,"p":[1,0,1],"tipo":6})");
     EXPECT_EQ(juego->Botin.size(), 4u);
     EXPECT_EQ(juego->PuntosMundo.size(), 401u);

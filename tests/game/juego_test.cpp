@@ -144,8 +144,8 @@ TEST_F(JuegoTest, KillsScoreAndDropAtMostTwelveTimes) {
     for (size_t i = 0; i < juego->PuntosMundo.size(); i++) {
         const PuntoArmaEstado& p = juego->PuntosMundo[i];
         EXPECT_EQ(p.Indice, static_cast<int>(i));
-        EXPECT_TRUE(p.Tipo == Arma::Fusil || p.Tipo == Arma::Escopeta || p.Tipo == Arma::Francotirador ||
-                    p.Tipo == Arma::Botiquin);
+        EXPECT_TRUE(p.Tipo == Tipo(TipoArma::Fusil) || p.Tipo == Tipo(TipoArma::Escopeta) ||
+                    p.Tipo == Tipo(TipoArma::Francotirador) || p.Tipo == PuntoBotiquin);
     }
     juego->IrAlMenu();
     EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa));

@@ -347,7 +347,7 @@ TEST_F(PartidaEnLineaTest, AMatchStartsPlaysAndEndsWithTheServer) {
     juego->GolpeVehiculo(0, 0.0f, 0);  // no damage: nothing
     juego->GolpeVehiculo(5, 10.0f, 0); // no such vehicle: nothing
     juego->GolpeVehiculo(0, 10.0f, 4);
-    juego->ArmaGolpe = Arma::Bate;
+    juego->ArmaGolpe = Tipo(TipoArma::Bate);
     juego->GolpeEnemigo(31, 120.0f);
     juego->ArmaGolpe = -1;
     juego->GolpeEnemigo(31, 26.0f);
