@@ -1,0 +1,432 @@
+// Sections: creation, the per-frame update, respawn, stance, own body, weapon slots.
+#include "player/Jugador.h"
+
+#include "audio/Sonidos.h"
+#include "game/Juego.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
+#include "platform/util/Random.h"
+#include "player/Controles.h"
+#include "world/Mundo.h"
+
+#include <algorithm>
+
+Jugador* Jugador::I = nullptr;
+Jugador::Camara Jugador::ModoCamara = Jugador::Camara::Primera;
+const std::array<std::string, 3> Jugador::NombresCamara = {"FPP", "TPP", "TPP+"};
+
+// --- Creation ---
+
+Object& Jugador::Crear() {
+    Object& o = Scene::create("Jugador");
+    o.setLayer(CapaJugador);
+    o.add<Jugador>();
+    return o;
+}
+
+void Jugador::awake() {
+    I = this;
+    if (!camaraCargada) CargarCamara();
+    Sonidos::Oyente = &object();
+
+    // The character controller: a 1.8 m capsule standing on the object's origin.
+    cc = &object().add<CharacterController>();
+    cc->setHeight(1.8f);
+    cc->setRadius(0.4f);
+    cc->setCenter(vec3(0.0f, 0.9f, 0.0f));
+    cc->slopeLimit = 50.0f;
+    cc->stepOffset = 0.5f;
+
+    // The camera at eye height, with the listener, and the hands holder fixed to it.
+    Object& camara = Scene::create("Camara");
+    camara.setLayer(CapaJugador);
+    camara.transform().setParent(&transform(), false);
+    camara.transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
+    Cam = &camara.add<Camera>();
+    Cam->fov = fovActual;
+    Cam->nearPlane = 0.05f;
+    Cam->farPlane = 6500.0f;
+    Cam->allowHdr = true;
+    Cam->allowMsaa = true;
+    Cam->isMain = true;
+    camara.add<AudioListener>();
+    // TODO: the post-processing component of the graphics settings goes on this camera.
+
+    Object& m = Scene::create("Manos");
+    m.setLayer(CapaJugador);
+    m.transform().setParent(&camara.transform(), false);
+    manos = &m;
+
+    // Shot rays hit everything but ignored objects, the player and projectiles.
+    mascaraDisparo = ~Layers::mask({Layers::kIgnoreRaycast, CapaJugador, CapaProyectil});
+
+    // The muzzle flash quad and its light, dark until a shot.
+    Object& f = Mundo::Pieza(Mundo::Quad, vec3(0.0f), vec3(0.32f), Mundo::Recurso("Fogonazo"), false);
+    f.setName("Fogonazo");
+    f.setLayer(CapaJugador);
+    f.transform().setParent(&transform(), false);
+    if (auto* r = f.get<MeshRenderer>()) {
+        r->castShadows = ShadowMode::Off;
+        r->receiveShadows = false;
+    }
+    f.setActive(false);
+    fogonazo = &f;
+    Object& l = Scene::create("LuzFogonazo");
+    l.setLayer(CapaJugador);
+    l.transform().setParent(&transform(), false);
+    luzFogonazo = &l.add<Light>(LightType::Point);
+    luzFogonazo->color = vec4(1.0f, 0.78f, 0.45f, 1.0f);
+    luzFogonazo->range = 10.0f;
+    luzFogonazo->intensity = 0.0f;
+
+    Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
+    // TODO: the parachute on the player's layer (drop plane and parachute).
+}
+
+void Jugador::onDestroy() {
+    if (I == this) I = nullptr;
+    if (Sonidos::Oyente.get() == &object()) Sonidos::Oyente.reset();
+}
+
+bool Jugador::Rodando() const { return Time::now() < rodarHasta; }
+
+float Jugador::AlturaSobreSuelo() const {
+    vec3 p = transform().position();
+    return Mundo::I ? p.y - Mundo::I->Altura(p.x, p.z) : p.y;
+}
+
+// --- The per-frame update ---
+
+void Jugador::Actualizar(float dt) {
+    float ahora = Time::now();
+
+    // 1. Death edge.
+    if (vivoAntes && Vida <= 0.0f) MuerteEn = ahora;
+    vivoAntes = Vida > 0.0f;
+
+    // 2. Camera mode button.
+    if (Controles::Camara) CambiarCamara();
+
+    // 3. Body display.
+    // TODO: the own body is fully shown while falling, under the parachute, for 6 s after death or in
+    //       third person, else only as a shadow; hidden in the plane, while spectating or driving; reset to
+    //       the object's origin unless falling (character bodies).
+
+    // 4. Wind: only falling and parachuting are heard. The plane ride runs instead of the rest.
+    float viento = 0.0f;
+    if (Vivo() && FaseAire == Aire::Caida) viento = 0.9f;
+    else if (Vivo() && FaseAire == Aire::Paracaidas) viento = 0.25f;
+    Sonidos::VientoA(viento);
+    if (FaseAire == Aire::Avion) {
+        // TODO: the plane ride (drop plane and parachute).
+        return;
+    }
+
+    // 5. A dead driver leaves the vehicle.
+    // TODO: Bajar(true) when dead in a vehicle (vehicles).
+
+    // 6-7. On foot, or dead.
+    if (Vivo()) EnPie(dt);
+    else Muerto(dt);
+}
+
+void Jugador::EnPie(float dt) {
+    float ahora = Time::now();
+    Mundo* mundo = Mundo::I;
+
+    // 6.1 In the air after the plane: the fall runs instead.
+    if (FaseAire != Aire::Suelo) {
+        // TODO: the free fall and the parachute (drop plane and parachute).
+        return;
+    }
+
+    // 6.2 Vehicles.
+    // TODO: VehiculoCerca within 4.5 m, Conducir while driving, Subir on the vehicle button (vehicles).
+
+    // 6.3 Look, then the body turns with the yaw alone.
+    Mirar();
+    transform().setRotation(math::euler(0.0f, Yaw, 0.0f));
+    vec3 derecha = transform().right(), frente = transform().forward();
+
+    // 6.4 Wish direction from the stick; walking backwards is slower.
+    vec2 mover = Controles::Mover;
+    float f = mover.y < 0.0f ? 0.65f : 1.0f;
+    vec3 deseo = derecha * mover.x * 0.85f + frente * mover.y * f;
+
+    // 6.5 Water.
+    EnAgua = mundo && mundo->EnAgua(transform().position());
+
+    // 6.6 Crouch button: roll, stance down or up.
+    bool enSuelo = cc->isGrounded();
+    if (Controles::Agachar) {
+        if (Corriendo && enSuelo && !Rodando()) {
+            rodarHasta = ahora + 0.95f;
+            dirRodar = frente;
+            ladoRodar = 0;
+        } else if (!Agachado && enSuelo && !Rodando() && std::abs(mover.x) > 0.6f && mover.y < 0.4f) {
+            ladoRodar = mover.x > 0.0f ? 1 : -1;
+            rodarHasta = ahora + 0.85f;
+            dirRodar = derecha * static_cast<float>(ladoRodar);
+        } else if (Tendido) {
+            Tendido = false;
+            Agachar(true, true);
+        } else if (Agachado) {
+            if (ahora - ultimoAgachar < 0.4f) Tender(true);
+            else Agachar(false, false);
+        } else {
+            Agachar(true, false);
+        }
+        ultimoAgachar = ahora;
+    }
+
+    // 6.7 A roll ends crouched (only in the frames just after its end, so a later stand-up holds).
+    if (rodarHasta > 0.0f && ahora >= rodarHasta && ahora - rodarHasta < 0.1f) {
+        Agachar(true, false);
+        rodarHasta = 0.0f;
+    }
+
+    // 6.8-6.14 Sprint, speed, jump, gravity and the move itself.
+    Mover(dt, deseo);
+
+    // 6.15 Footsteps.
+    enSuelo = cc->isGrounded();
+    float rapidez2 = glm::dot(velPlano, velPlano);
+    if (enSuelo && !EnAgua && rapidez2 > 0.5f) {
+        distPaso += std::sqrt(rapidez2) * dt;
+        if (distPaso > (Corriendo ? 2.1f : 1.7f)) {
+            distPaso = 0.0f;
+            Sonidos::Paso(Agachado ? 0.12f : Corriendo ? 0.4f : 0.28f);
+        }
+    }
+
+    // 6.16 Teleporter pads.
+    Teletransportar();
+
+    // 6.17 Movement code and eye height.
+    bool moviendo = rapidez2 > 0.3f;
+    float objetivo = 1.62f, ritmo = 3.5f;
+    if (Rodando()) {
+        Anim = ladoRodar == 0 ? 6 : ladoRodar < 0 ? 7 : 8;
+        objetivo = Tendido ? 0.42f : 0.8f;
+        ritmo = 6.0f;
+    } else {
+        if (Tendido) Anim = moviendo ? 5 : 4;
+        else if (Agachado) Anim = moviendo ? 3 : 2;
+        else Anim = moviendo ? 1 : 0;
+        objetivo = Tendido ? 0.42f : Agachado ? 1.05f : 1.62f;
+    }
+    altoCam = math::moveTowards(altoCam, objetivo, ritmo * dt);
+    Cam->transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
+
+    // 6.18 Body.
+    // TODO: the body holds the weapon kind in hand, gets the roll and prone state and moves with velPlano,
+    //       Agachado and the pitch (character bodies).
+
+    // 6.19 Splashes while wading.
+    if (EnAgua && glm::dot(deseo, deseo) > 0.1f && ahora - ultimoChapoteo > 0.45f) {
+        ultimoChapoteo = ahora;
+        Sonidos::Sonar(Sonidos::Chapoteo, 0.35f, Random::global().range(0.85f, 1.15f));
+    }
+
+    // 6.20-6.21 World edge and fall-through repair.
+    BordeDelMundo();
+
+    // 6.22 Camera, aiming, hands and third-person camera.
+    VistaEfectos(dt);
+
+    // 6.23 Nearby points, medical kit, overlays, weapons, shields and the muzzle flash.
+    // TODO: ArmaCerca and BotiquinCerca from the match's active points, and the automatic medical kit
+    //       (shooting and damage).
+    Curado = std::max(0.0f, Curado - 1.2f * dt);
+    ManejarArmas(dt);
+    // TODO: Escudos(dt), the offline shield and health regeneration (shooting and damage).
+    Fogonazos();
+    GolpeVisible = std::max(0.0f, GolpeVisible - 1.6f * dt);
+    MarcaImpacto = std::max(0.0f, MarcaImpacto - 4.0f * dt);
+    MarcaBaja = std::max(0.0f, MarcaBaja - 2.0f * dt);
+}
+
+void Jugador::Muerto(float dt) {
+    // 7. Dead: no hands, no flash; the body falls away from the last hit; the camera orbits it.
+    if (Object* m = manos.get()) m->setActive(false);
+    if (Object* f = fogonazo.get()) f->setActive(false);
+    if (luzFogonazo) luzFogonazo->intensity = 0.0f;
+    // TODO: within 0.1 s of death the body falls away from DireccionUltimoGolpe (MorirDesde) and moves
+    //       with zero velocity and the fallen flag (character bodies).
+    CamaraMuerte(dt);
+}
+
+// --- Respawn ---
+
+void Jugador::Colocar(vec3 pos) {
+    cc->setEnabled(false);
+    transform().setPosition(pos);
+    cc->setEnabled(true);
+}
+
+void Jugador::Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas) {
+    velPlano = vec3(0.0f);
+    Colocar(pos);
+    Pitch = 0.0f;
+    velY = 0.0f;
+    Yaw = mirarHacia;
+    transform().setRotation(math::euler(0.0f, Yaw, 0.0f));
+    Granadas = 4;
+    Escudo = EscudoMax;
+    Vida = VidaMax;
+    vivoAntes = true;
+    FaseAire = Aire::Suelo;
+    // TODO: hide the parachute (drop plane and parachute).
+    if (armasNuevas)
+        Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
+    Apuntando = false;
+    UltimoDano = -99.0f;
+    GolpeVisible = 0.0f;
+    // TODO: Bajar(true) out of any vehicle (vehicles).
+    rodarHasta = 0.0f;
+    Agachar(false, true);
+    altoCam = 1.62f;
+    Cam->transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
+    Cam->transform().setLocalRotation(quat(1.0f, 0.0f, 0.0f, 0.0f));
+    camTerceraLista = false;
+    CuerpoPropio();
+}
+
+// --- Stance ---
+
+void Jugador::Agachar(bool si, bool forzar) {
+    if (si) {
+        Agachado = true;
+    } else {
+        if (Agachado && !forzar) {
+            // Room to stand: nothing of the world within 1.9 m of the feet.
+            const LayerMask mundo = ~Layers::mask({Layers::kIgnoreRaycast, CapaJugador, CapaEnemigo, CapaProyectil,
+                                                   CapaRemoto});
+            Hit h;
+            if (Physics::raycast(transform().position() + vec3(0.0f, 1.0f, 0.0f), math::kUp, 0.9f, h, mundo,
+                                 Triggers::Ignore))
+                return;
+        }
+        Agachado = false;
+        Tendido = false;
+    }
+    float alto = Agachado ? 1.2f : 1.8f;
+    cc->setHeight(alto);
+    cc->setCenter(vec3(0.0f, alto * 0.5f, 0.0f));
+}
+
+void Jugador::Tender(bool si) {
+    if (si) {
+        Agachar(true, false);
+        Tendido = true;
+        // 0.6 m is less than the capsule's width: it becomes a ball, and its centre stays one radius up
+        // so the player lies on the ground instead of floating a hand above it.
+        cc->setHeight(0.6f);
+        cc->setCenter(vec3(0.0f, std::max(0.3f, cc->radius()), 0.0f));
+    } else if (Tendido) {
+        Tendido = false;
+        Agachar(true, true);
+    }
+}
+
+// --- Own body ---
+
+void Jugador::CuerpoPropio() {
+    Juego* juego = Juego::I;
+    if (!juego) return;
+    if (sombra && sombraAvatar == juego->MiAvatar && sombraColor == juego->MiColor) return;
+    // TODO: destroy the old body and build Avatares::Construir(this, MiAvatar, the player colour MiColor,
+    //       layer 8, shadow only) under the player, then remember the avatar and colour (character bodies).
+}
+
+// --- Weapon slots ---
+
+void Jugador::Equipar(std::optional<::ArmaEnMano> principal, std::optional<::ArmaEnMano> respaldo) {
+    for (auto& a : Armas)
+        if (a)
+            if (Object* m = a->Modelo.get()) Scene::destroy(*m);
+    Armas[0] = std::move(principal);
+    Armas[1] = std::move(respaldo);
+    for (auto& a : Armas)
+        if (a) a->Modelo = &ManosConArma(*a->Def);
+    CambiarA(0, false);
+}
+
+void Jugador::CambiarA(int i, bool sonido) {
+    ArmaActual = std::clamp(i, 0, 1);
+    for (size_t k = 0; k < Armas.size(); k++) {
+        if (!Armas[k]) continue;
+        Armas[k]->Recargando = false;
+        if (Object* m = Armas[k]->Modelo.get()) {
+            m->setActive(static_cast<int>(k) == ArmaActual);
+            m->transform().setLocalRotation(quat(1.0f, 0.0f, 0.0f, 0.0f));
+        }
+    }
+    Apuntando = false;
+    if (::ArmaEnMano* a = ArmaEnMano()) {
+        a->Proximo = Time::now() + 0.3f;
+        // The new weapon comes up from below.
+        if (Object* m = a->Modelo.get()) m->transform().setLocalPosition(vec3(0.0f, -0.18f, 0.0f));
+    }
+    if (sonido) Sonidos::Sonar(Sonidos::Recarga, 0.35f, 1.3f);
+}
+
+void Jugador::ManejarArmas(float dt) {
+    ::ArmaEnMano* a = ArmaEnMano();
+    if (!a) return;
+
+    // 1. Taking a weapon point.
+    // TODO: TomarArma on ArmaCerca when the take button was pressed (shooting and damage).
+
+    // 2. Switching to the other slot.
+    if (Controles::CambiarArma) {
+        int otro = 1 - ArmaActual;
+        if (Armas[static_cast<size_t>(otro)]) CambiarA(otro, true);
+        return;
+    }
+
+    // 3. Melee.
+    // TODO: Golpear on the strike button, or on fire with the bat (shooting and damage).
+
+    // 4. Aiming: never with the bat or the minigun; the aim button toggles it.
+    if (a->Def->Tipo == TipoArma::Bate || a->Def->Tipo == TipoArma::Minigun) {
+        Apuntando = false;
+    } else if (Controles::Mira) {
+        Apuntando = !Apuntando;
+        Sonidos::Sonar(Sonidos::Vacio, 0.3f, 1.6f);
+    }
+
+    // 5-6. Reloads, trigger, aim test, firing and the pump and bolt motion.
+    // TODO: reloading, firing, the aim test and the pump and bolt motion (shooting and damage).
+
+    // 6.6 The model eases back to its rest pose (after a switch, a kick or a reload).
+    if (Object* m = a->Modelo.get()) {
+        Transform& t = m->transform();
+        t.setLocalPosition(t.localPosition() * (1.0f - std::clamp(14.0f * dt, 0.0f, 1.0f)));
+        t.setLocalRotation(math::slerp(t.localRotation(), quat(1.0f, 0.0f, 0.0f, 0.0f), 14.0f * dt));
+    }
+
+    // 7-8. Melee progress and grenades.
+    // TODO: ProcesarGolpe and the grenade throw (shooting and damage, projectiles).
+}
+
+void Jugador::Fogonazos() {
+    bool luce = Time::now() < finFogonazo;
+    if (luzFogonazo) luzFogonazo->intensity = luce ? 3.5f : 0.0f;
+    Object* f = fogonazo.get();
+    if (!f) return;
+    f->setActive(luce && !Telescopica());
+    if (luce && Cam) {
+        vec3 delante = Cam->transform().forward();
+        f->transform().setRotation(math::lookRotation(delante) *
+                                   math::euler(0.0f, 0.0f, Random::global().range(0.0f, 360.0f)));
+    }
+}

@@ -1,0 +1,178 @@
+// The local player: one object in the scene, created once by the match controller and reused for every
+// match and respawn. It moves on foot (walk, sprint, crouch, prone, roll, jump, wade) on a character
+// controller, uses teleporter pads, stays inside the world circle, and carries the game's only camera with
+// its first-person hands, aiming, shake, recoil, bob, third-person follow camera and death orbit.
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
+#include "platform/scene/Ref.h"
+#include "player/DefArma.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Camera;
+class CharacterController;
+class Light;
+class Object;
+class PuntoArma;
+
+class Jugador : public Component {
+public:
+    // Collision and render layers.
+    static constexpr int CapaJugador = 8;   // the player, its hands, body and first-person models
+    static constexpr int CapaEnemigo = 9;   // aliens
+    static constexpr int CapaProyectil = 10;
+    static constexpr int CapaRemoto = 11;   // remote players and the escorted person
+    static constexpr float EscudoMax = 100.0f;
+    static constexpr float VidaMax = 100.0f;
+    static constexpr float AlturaParacaidas = 60.0f; // m above the ground where the parachute opens
+
+    enum class Aire : int32_t { Suelo = 0, Avion = 1, Caida = 2, Paracaidas = 3 };
+    enum class Camara : int32_t { Primera = 0, Tercera = 1, Lejana = 2 };
+
+    static Jugador* I;
+    // The camera mode, persisted under "camara"; read from the store when the first player is created.
+    static Camara ModoCamara;
+    static const std::array<std::string, 3> NombresCamara; // "FPP", "TPP", "TPP+"
+    // Aim sensitivity factor of the rank settings, set by whoever owns them; 1 without them.
+    static inline float SensibilidadMira = 1.0f;
+
+    // An object "Jugador" on the player's layer carrying the component.
+    static Object& Crear();
+
+    // --- State read by the match, the interface and the other Parts ---
+    float Escudo = EscudoMax;
+    float Vida = VidaMax;
+    int Granadas = 4;
+    std::array<std::optional<::ArmaEnMano>, 2> Armas; // slot 1 may be empty
+    int ArmaActual = 0;                               // slot in hand
+    bool Apuntando = false;
+    bool ApuntandoEnemigo = false; // the aim line is on a rival
+    bool EnAgua = false;           // the position is in water (set each frame on foot)
+    Ref<PuntoArma> ArmaCerca;      // nearest offered weapon or ammunition point
+    Ref<PuntoArma> BotiquinCerca;  // nearest medical kit
+    bool Agachado = false;
+    bool Tendido = false;
+    bool Corriendo = false;
+    Ref<Object> EnVehiculo;    // the vehicle being driven; null on foot
+    Ref<Object> VehiculoCerca; // a vehicle within reach
+    float UltimoDano = -99.0f; // game clock of the last damage; -99 = never
+    float Curado = 0.0f, GolpeVisible = 0.0f, MarcaImpacto = 0.0f, MarcaBaja = 0.0f; // overlay flashes 0-1
+    vec3 DireccionUltimoGolpe{0.0f, 0.0f, 1.0f}; // from the player toward the source of the last hit
+    float Yaw = 0.0f;   // degrees, about the vertical
+    float Pitch = 0.0f; // degrees, positive looks down; -80..80
+    int Anim = 0;       // movement code 0-8 sent to the others
+    Aire FaseAire = Aire::Suelo;
+    float MuerteEn = -99.0f; // game clock of the last death; -99 = never
+    Camera* Cam = nullptr;   // the game's camera, on the child "Camara"
+
+    bool Vivo() const { return Vida > 0.0f; }
+    bool Rodando() const; // a roll is running
+    ::ArmaEnMano* ArmaEnMano() { return Armas[static_cast<size_t>(ArmaActual)] ? &*Armas[static_cast<size_t>(ArmaActual)] : nullptr; }
+    const ::ArmaEnMano* ArmaEnMano() const {
+        return Armas[static_cast<size_t>(ArmaActual)] ? &*Armas[static_cast<size_t>(ArmaActual)] : nullptr;
+    }
+    float AlturaSobreSuelo() const; // feet above the terrain at the player's x, z
+    bool Telescopica() const;       // aiming through a telescopic sight
+    bool TerceraActiva() const;     // the third-person view is what the player sees now
+
+    // --- Lifecycle ---
+    // One frame of play; the match controller calls it after reading the controls.
+    void Actualizar(float dt);
+    // Respawn at pos facing mirarHacia (degrees), with new weapons when armasNuevas.
+    void Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas);
+
+    // --- Stance ---
+    void Agachar(bool si, bool forzar);
+    void Tender(bool si);
+    void CuerpoPropio(); // (re)builds the own body for the match controller's avatar and colour
+    void Teletransportar();
+
+    // --- Camera and first-person view ---
+    static void CambiarCamara(); // next mode, saved
+    static void CargarCamara();  // reads the stored mode (clamped to 0-2)
+    void Temblar(float cuanto);
+    void Patear(float grados);   // recoil: lifts the view, at most 6 degrees in all
+    void Armado(bool visible);   // shows or hides the hands (and with them the muzzle flash)
+    // The first-person container of a weapon: the model at its hands position and the arms holding it.
+    Object& ManosConArma(const DefArma& def);
+    void CamaraTercera(float dt);
+
+    // --- Weapon slots ---
+    // Puts the two records in the slots (the second may be absent), builds their hands and takes slot 0.
+    void Equipar(std::optional<::ArmaEnMano> principal, std::optional<::ArmaEnMano> respaldo);
+    // Takes slot i in hand; with `sonido` the switch is heard.
+    void CambiarA(int i, bool sonido);
+
+    // --- Read-only views for the interface and tests ---
+    vec3 VelocidadPlano() const { return velPlano; } // m/s
+    float VelocidadVertical() const { return velY; }
+    float AltoCam() const { return altoCam; }
+    float FovActual() const { return fovActual; }
+    float Temblor() const { return temblor; }
+    float PatadaActual() const { return patada; }
+    float Apuntado() const { return apuntar; } // aiming blend 0-1
+    bool EnTele() const { return enTele; }
+    Object* Manos() const { return manos.get(); }
+    Object* Fogonazo() const { return fogonazo.get(); }
+    CharacterController* Controlador() const { return cc; }
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    // --- Steps of the update ---
+    void EnPie(float dt);
+    void Muerto(float dt);
+    void Mirar();
+    void Mover(float dt, vec3 deseo);
+    void BordeDelMundo();
+    void VistaEfectos(float dt);
+    void CamaraMuerte(float dt);
+    void ManejarArmas(float dt);
+    void Fogonazos();
+    void Colocar(vec3 pos); // moves the object with the controller switched off
+
+    // --- Movement state ---
+    vec3 velPlano{0.0f};        // m/s, horizontal
+    float velY = 0.0f;          // m/s
+    float rodarHasta = 0.0f;    // game clock at which the running roll ends; 0 after a finished roll
+    float ultimoAgachar = -9.0f; // game clock of the last crouch press
+    int ladoRodar = 0;          // -1 left, +1 right, 0 forward
+    vec3 dirRodar{0.0f};        // unit, roll direction
+    float distPaso = 0.0f;      // m walked since the last footstep
+    float ultimoChapoteo = -9.0f; // game clock of the last splash
+    bool enTele = false;        // standing on a teleporter pad
+    bool vivoAntes = true;      // alive at the end of the previous update
+    float altoCam = 1.62f;      // m, current eye height
+    float proximoBotiquin = 0.0f; // game clock of the next allowed medical kit
+    CharacterController* cc = nullptr; // on this object, lives as long as it
+    Ref<Object> sombra;         // the own body; null until built
+    int sombraAvatar = -1;      // avatar and colour the body was built for
+    int sombraColor = -1;
+
+    // --- Weapons state used by the view ---
+    float golpeInicio = -9.0f;  // game clock of the last melee strike
+    float finFogonazo = 0.0f;   // game clock until which the muzzle flash shows
+    uint32_t mascaraDisparo = 0; // layers shot rays hit
+    Ref<Object> fogonazo;       // the muzzle flash quad
+    Light* luzFogonazo = nullptr; // its point light, on a child of this object
+
+    // --- Camera state ---
+    float apuntar = 0.0f;       // aiming blend 0-1
+    float fovActual = 72.0f;    // degrees
+    float temblor = 0.0f;       // shake strength
+    float patada = 0.0f;        // degrees, recoil kick lifting the view
+    float balanceo = 0.0f;      // radians, bob phase
+    vec3 camTercera{0.0f};      // current third-person camera position (world)
+    bool camTerceraLista = false; // camTercera is valid
+    uint32_t mascaraCamara = 0; // layers the third-person camera collides with; set on first use
+    Ref<Object> manos;          // the hands holder, child of the camera
+
+    static inline bool camaraCargada = false; // ModoCamara was read from the store
+};

@@ -1,0 +1,146 @@
+// The local player in the generated valley, run frame by frame through the real app loop with scripted keys,
+// mouse and touches: each frame the script feeds this frame's input, the controls read it and the player
+// updates, exactly in the order the match controller runs them. A flat test floor floats high above the
+// valley so that speeds, jumps and cameras are measured without slopes.
+#pragma once
+
+#include "platform/app/App.h"
+#include "platform/input/Input.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PrimitiveColliders.h"
+#include "platform/res/ResourcePaths.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
+#include "platform/store/Settings.h"
+#include "player/Controles.h"
+#include "player/Jugador.h"
+#include "world/Mundo.h"
+#include "world/Paleta.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+// Runs the frame's script, then the controls, then the player's update.
+class Guion : public Component {
+public:
+    std::function<void()> Entrada;
+
+protected:
+    void update(float dt) override {
+        if (Entrada) Entrada();
+        Controles::Actualizar(true);
+        if (Jugador::I) Jugador::I->Actualizar(dt);
+    }
+};
+
+class JugadorPrueba : public ::testing::Test {
+protected:
+    static constexpr float Suelo = 100.5f; // top of the test floor
+    static inline std::filesystem::path dir;
+    static inline Mundo* mundo = nullptr;
+
+    static void SetUpTestSuite() {
+        dir = std::filesystem::temp_directory_path() / ("tarvok-jugador-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        AppConfig config;
+        config.headless = true;
+        config.fixedStep = true;
+        config.width = 1920;
+        config.height = 1080;
+        config.dataDir = dir.string();
+        ASSERT_TRUE(App::init(config));
+        Settings::open((dir / "ajustes.json").string());
+        resources::addRoot(TARVOK_RESOURCES);
+        Physics::install();
+        Paleta::Cargar();
+        mundo = &Scene::create("Mundo").add<Mundo>();
+        mundo->Construir(Bioma::Valle());
+        Object& piso = Scene::create("Piso");
+        piso.add<BoxCollider>(vec3(60.0f, 1.0f, 60.0f));
+        piso.transform().setPosition(vec3(0.0f, Suelo - 0.5f, 0.0f));
+        Scene::flushDestroys();
+    }
+    static void TearDownTestSuite() {
+        Scene::reset();
+        mundo = nullptr;
+        App::shutdown();
+        std::filesystem::remove_all(dir);
+    }
+
+    void SetUp() override {
+        Input::reset();
+        Input::setMobile(false);
+        Input::setCursorLocked(true);
+        Controles::Reiniciar();
+        Settings::setInt("camara", 0);
+        Jugador::CargarCamara();
+        Jugador::Crear();
+        jugador = Jugador::I;
+        guion = &Scene::create("Guion").add<Guion>();
+        Poner(vec3(0.0f, Suelo, 0.0f), 0.0f);
+    }
+    void TearDown() override {
+        for (Object* o : Scene::objects())
+            if (o->name() == "Jugador" || o->name() == "Guion" || o->name() == "Obstaculo") Scene::destroy(*o);
+        Scene::flushDestroys();
+        Input::reset();
+        Controles::Reiniciar();
+    }
+
+    // Respawns the player at p facing yaw and lets it settle on the ground.
+    void Poner(vec3 p, float yaw) {
+        jugador->Reiniciar(p, yaw, true);
+        Fotogramas(3);
+    }
+
+    // n frames of 1/60 s; the script gets the frame's number from 0.
+    void Fotogramas(int n, const std::function<void(int)>& entrada = {}) {
+        for (int i = 0; i < n; i++) {
+            guion->Entrada = [&entrada, i] {
+                if (entrada) entrada(i);
+            };
+            App::frame();
+        }
+        guion->Entrada = {};
+    }
+    // A key pressed on one frame and let go on the next.
+    void Pulsar(Key k) {
+        Fotogramas(1, [k](int) { Input::pressKey(k); });
+        Fotogramas(1, [k](int) { Input::releaseKey(k); });
+    }
+    // Seconds of frames with keys held down throughout.
+    void Mantener(std::initializer_list<Key> teclas, float segundos, const std::function<void(int)>& mas = {}) {
+        std::vector<Key> ks(teclas);
+        Fotogramas(1, [&](int) {
+            for (Key k : ks) Input::pressKey(k);
+            if (mas) mas(0);
+        });
+        Fotogramas(static_cast<int>(segundos * 60.0f) - 1, [&](int i) {
+            if (mas) mas(i + 1);
+        });
+        Fotogramas(1, [&](int) {
+            for (Key k : ks) Input::releaseKey(k);
+        });
+    }
+    // A box in the way (destroyed after the test).
+    static Object& Obstaculo(vec3 centro, vec3 tam) {
+        Object& o = Scene::create("Obstaculo");
+        o.add<BoxCollider>(tam);
+        o.transform().setPosition(centro);
+        return o;
+    }
+
+    vec3 Pos() const { return jugador->transform().position(); }
+    float Rapidez() const { return glm::length(jugador->VelocidadPlano()); }
+    float AltoControlador() const { return jugador->Controlador()->height(); }
+
+    Jugador* jugador = nullptr;
+    Guion* guion = nullptr;
+};
