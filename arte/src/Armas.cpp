@@ -213,8 +213,10 @@ Forma minigunCanones() {
     return f;
 }
 
+// Weapons use a brightened palette under a grey colour: they look as painted, and the first-person
+// camouflage, which replaces the colour, comes out in its own hue instead of nearly black.
 void escribir(Paquete& p, const std::string& clave, std::vector<std::pair<std::string, Forma>> partes, uint32_t semilla,
-              float metal, float liso) {
+              float metal, float liso, bool madera = false) {
     std::string nombre = "arma_" + clave;
     Escena e;
     int m = e.AgregarMaterial({"Materiales/Modelos/" + nombre, vec4(1.0f), metal, 1.0f - liso});
@@ -224,7 +226,11 @@ void escribir(Paquete& p, const std::string& clave, std::vector<std::pair<std::s
         e.Nodos[static_cast<size_t>(n)].Primitivas.push_back({aplanar(forma, semilla, 0.35f), m});
     }
     p.Modelo("Modelos/" + nombre, e);
-    p.Material("Materiales/Modelos/" + nombre, mat::paleta(metal, liso));
+    float gris = madera ? colores::kGananciaMadera : colores::kGananciaArmas;
+    OrderedJson m2 = mat::paleta(metal, liso);
+    m2["properties"]["_Color"] = mat::color(vec3(gris));
+    m2["properties"]["_MainTex"] = madera ? "Texturas/paleta_madera" : "Texturas/paleta_armas";
+    p.Material("Materiales/Modelos/" + nombre, m2);
 }
 
 } // namespace
@@ -233,7 +239,7 @@ void arte::Armas(Paquete& p) {
     escribir(p, "fusil", {{"", fusil()}}, 401, 0.35f, 0.42f);
     escribir(p, "pistola", {{"", pistola()}}, 402, 0.4f, 0.45f);
     escribir(p, "escopeta", {{"", escopeta()}}, 403, 0.35f, 0.4f);
-    escribir(p, "francotirador", {{"", francotirador()}}, 404, 0.15f, 0.4f);
-    escribir(p, "fusil_ak", {{"", fusilAK()}}, 405, 0.15f, 0.38f);
+    escribir(p, "francotirador", {{"", francotirador()}}, 404, 0.15f, 0.4f, true);
+    escribir(p, "fusil_ak", {{"", fusilAK()}}, 405, 0.15f, 0.38f, true);
     escribir(p, "minigun", {{"cuerpo", minigunCuerpo()}, {"canones", minigunCanones()}}, 406, 0.35f, 0.4f);
 }

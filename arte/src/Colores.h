@@ -67,6 +67,11 @@ constexpr int kCelda = kLado / kCeldas; // swatch side in pixels (16)
 constexpr int kTonos = static_cast<int>(Tono::Cantidad);
 static_assert(kTonos <= kCeldas * kCeldas, "the palette texture holds 256 swatches");
 
+// Brightened palettes for the weapons: a material coloured this grey over "Texturas/paleta_armas" (black
+// guns) or "Texturas/paleta_madera" (guns with wooden furniture) shows the palette's colours.
+constexpr float kGananciaArmas = 0.35f;
+constexpr float kGananciaMadera = 0.6f;
+
 // sRGB base colour of a swatch, 0-1.
 vec3 base(Tono t);
 // Texture coordinate of a pixel centre inside swatch t: `sombra` 0-1 walks the shade ramp (dark to light),

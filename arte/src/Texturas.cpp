@@ -16,7 +16,10 @@ constexpr int kLado = 256;
 
 // --- Palette and grain ---
 
-Lienzo paleta() {
+// `ganancia` brightens every swatch (clamped at white): a material whose colour is `ganancia` grey then shows
+// the palette's own colours, while a colour laid over it instead (the game's weapon camouflage) shows its own
+// hue at nearly full strength rather than darkened by the gun's black.
+Lienzo paleta(float ganancia = 1.0f) {
     Lienzo l(colores::kLado, colores::kLado, vec4(0.5f, 0.5f, 0.5f, 1.0f));
     for (int i = 0; i < colores::kTonos; ++i) {
         vec3 base = tono(static_cast<Tono>(i));
@@ -27,7 +30,7 @@ Lienzo paleta() {
                 float s = static_cast<float>(px) / static_cast<float>(colores::kCelda - 1);
                 float m = static_cast<float>(py) / static_cast<float>(colores::kCelda - 1) - 0.5f;
                 vec3 c = base * (0.80f + 0.36f * s) + m * 0.05f * vec3(1.0f, 0.25f, -1.0f);
-                l.En(cx + px, cy + py) = opaco(c);
+                l.En(cx + px, cy + py) = opaco(c / ganancia);
             }
     }
     return l;
@@ -301,6 +304,8 @@ Lienzo arte::Paleta() { return paleta(); }
 
 void arte::Texturas(Paquete& p) {
     p.Textura("Texturas/paleta", paleta());
+    p.Textura("Texturas/paleta_armas", paleta(colores::kGananciaArmas));
+    p.Textura("Texturas/paleta_madera", paleta(colores::kGananciaMadera));
     p.Textura("Texturas/grano", grano());
     p.Textura("Texturas/caja", caja());
     p.Textura("Texturas/corteza", corteza());

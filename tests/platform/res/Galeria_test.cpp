@@ -663,7 +663,7 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
     // The weapons at their own size in profile, as close as the first-person view shows them.
     Scene::reset();
     sol(vec4(1.0f, 0.95f, 0.86f, 1.0f), 1.2f, {44.0f, -30.0f, 0.0f});
-    pieza(PrimitiveShape::Plane, {0.0f, -0.6f, 0.0f}, vec3(1.0f), piso);
+    pieza(PrimitiveShape::Plane, {0.0f, -1.0f, 0.0f}, vec3(1.0f), piso);
     const char* armas[] = {"fusil", "pistola", "escopeta", "francotirador", "fusil_ak", "minigun"};
     std::vector<Bounds> cajas;
     for (int i = 0; i < 6; ++i) {
@@ -673,9 +673,29 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
         o.transform().setRotation(math::euler(0.0f, 90.0f, 0.0f));
         cajas.push_back(o.get<MeshRenderer>()->bounds());
     }
+    // The rifle painted with two of the first-person camouflages, the way the game paints a copy of its
+    // material: the camouflage colour scaled by the original colour's luminance (at least 0.55).
+    const struct {
+        vec3 color;
+        float metal, liso;
+    } camuflajes[] = {{{1.0f, 0.76f, 0.28f}, 1.0f, 0.82f}, {{0.2f, 1.0f, 0.95f}, 0.6f, 0.9f}};
+    std::vector<Bounds> pintadas;
+    for (int k = 0; k < 2; ++k) {
+        auto base = mat("Modelos/arma_fusil");
+        vec4 c = base->color();
+        float lum = std::max(0.299f * c.x + 0.587f * c.y + 0.114f * c.z, 0.55f);
+        auto pintado = base->copy();
+        pintado->setColor("_Color", vec4(camuflajes[k].color * (0.6f + 0.4f * lum), 1.0f));
+        pintado->setFloat("_Metallic", camuflajes[k].metal);
+        pintado->setFloat("_Glossiness", camuflajes[k].liso);
+        Object& o = conMalla("camuflaje", Resources::mesh("Modelos/arma_fusil"), pintado);
+        o.transform().setPosition({0.05f + 1.25f * static_cast<float>(k), -0.68f, 0.0f});
+        o.transform().setRotation(math::euler(0.0f, 90.0f, 0.0f));
+        pintadas.push_back(o.get<MeshRenderer>()->bounds());
+    }
     Object& cerca = Scene::create("Camara");
-    cerca.transform().setPosition({0.2f, 0.25f, -2.3f});
-    cerca.transform().lookAt({0.2f, 0.02f, 0.0f});
+    cerca.transform().setPosition({0.2f, 0.1f, -2.6f});
+    cerca.transform().lookAt({0.2f, -0.12f, 0.0f});
     Camera& ojo = cerca.add<Camera>();
     ojo.fov = 36.0f;
     ojo.nearPlane = 0.05f;
@@ -690,6 +710,29 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
                               static_cast<int>(std::max(p0.x, p1.x)), kAlto - static_cast<int>(std::min(p0.y, p1.y)),
                               [&](vec3 c) { return glm::length(c - floor) > 24.0f; });
         EXPECT_GT(share, 0.15f) << armas[i] << " hardly shows up close";
+    }
+    // Painted rifles take the camouflage's hue (the gun's black does not swallow it): gold is warm, neon
+    // is cyan.
+    for (int k = 0; k < 2; ++k) {
+        vec3 p0 = ojo.worldToScreenPoint(pintadas[static_cast<size_t>(k)].min());
+        vec3 p1 = ojo.worldToScreenPoint(pintadas[static_cast<size_t>(k)].max());
+        vec3 suma(0.0f);
+        int n = 0;
+        for (int y = kAlto - static_cast<int>(std::max(p0.y, p1.y)); y < kAlto - static_cast<int>(std::min(p0.y, p1.y)); ++y)
+            for (int x = static_cast<int>(std::min(p0.x, p1.x)); x < static_cast<int>(std::max(p0.x, p1.x)); ++x) {
+                if (x < 0 || y < 0 || x >= kAncho || y >= kAlto) continue;
+                vec3 c(a.px.at(x, y)[0], a.px.at(x, y)[1], a.px.at(x, y)[2]);
+                if (glm::length(c - floor) < 24.0f) continue;
+                suma += c;
+                ++n;
+            }
+        ASSERT_GT(n, 0) << "painted rifle " << k;
+        vec3 m = suma / static_cast<float>(n);
+        if (k == 0) {
+            EXPECT_GT(m.x - m.z, 20.0f) << "gold rifle";
+        } else {
+            EXPECT_GT(std::min(m.y, m.z) - m.x, 20.0f) << "neon rifle";
+        }
     }
 
     // One view of each world, stitched into one picture a third of the size.
