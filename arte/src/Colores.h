@@ -61,8 +61,8 @@ enum class Tono : uint8_t {
 
 namespace colores {
 
-constexpr int kLado = 256;          // palette texture side in pixels
-constexpr int kCeldas = 16;         // swatches per row
+constexpr int kLado = 256;              // palette texture side in pixels
+constexpr int kCeldas = 16;             // swatches per row
 constexpr int kCelda = kLado / kCeldas; // swatch side in pixels (16)
 constexpr int kTonos = static_cast<int>(Tono::Cantidad);
 static_assert(kTonos <= kCeldas * kCeldas, "the palette texture holds 256 swatches");

@@ -1,3 +1,4 @@
+// Sections: editing, builders.
 #include "Forma.h"
 
 #include "Ruido.h"
@@ -7,12 +8,16 @@
 #include <cmath>
 #include <map>
 
+// --- Editing ---
+
 uint32_t Forma::Vertice(vec3 p) {
     Vertices.push_back(p);
     return static_cast<uint32_t>(Vertices.size() - 1);
 }
 
-void Forma::Triangulo(uint32_t a, uint32_t b, uint32_t c, Tono t) { Caras.push_back({a, b, c, t}); }
+void Forma::Triangulo(uint32_t a, uint32_t b, uint32_t c, Tono t) {
+    Caras.push_back({a, b, c, t});
+}
 
 void Forma::TrianguloHacia(uint32_t a, uint32_t b, uint32_t c, vec3 afuera, Tono t) {
     vec3 n = glm::cross(Vertices[b] - Vertices[a], Vertices[c] - Vertices[a]);
@@ -45,7 +50,9 @@ Forma& Forma::Mover(vec3 d) {
     return *this;
 }
 
-Forma& Forma::Escalar(vec3 s) { return Transformar(glm::scale(mat4(1.0f), s)); }
+Forma& Forma::Escalar(vec3 s) {
+    return Transformar(glm::scale(mat4(1.0f), s));
+}
 
 Forma& Forma::Girar(const quat& q) {
     for (vec3& v : Vertices) v = q * v;
@@ -248,9 +255,12 @@ Forma Forma::Torno(const std::vector<vec2>& perfil, int lados, Tono t, float gir
             vec3 afuera(nr.x * std::cos(a), nr.y, nr.x * std::sin(a));
             uint32_t p0 = anillos[i][static_cast<size_t>(k)], p1 = anillos[i][static_cast<size_t>(k2)];
             uint32_t q0 = anillos[i + 1][static_cast<size_t>(k)], q1 = anillos[i + 1][static_cast<size_t>(k2)];
-            if (p0 == p1) f.TrianguloHacia(p0, q0, q1, afuera, t);
-            else if (q0 == q1) f.TrianguloHacia(p0, p1, q0, afuera, t);
-            else f.CuadroHacia(p0, p1, q1, q0, afuera, t);
+            if (p0 == p1)
+                f.TrianguloHacia(p0, q0, q1, afuera, t);
+            else if (q0 == q1)
+                f.TrianguloHacia(p0, p1, q0, afuera, t);
+            else
+                f.CuadroHacia(p0, p1, q1, q0, afuera, t);
         }
     }
     auto tapa = [&](size_t i, float sentido) {
@@ -277,12 +287,12 @@ Forma Forma::Tubo(vec3 a, vec3 b, float ra, float rb, int lados, Tono t, float g
 Forma Forma::Icosfera(int divisiones, Tono t) {
     Forma f;
     const float p = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    vec3 base[12] = {{-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0}, {0, -1, p}, {0, 1, p},
-                     {0, -1, -p}, {0, 1, -p}, {p, 0, -1}, {p, 0, 1}, {-p, 0, -1}, {-p, 0, 1}};
+    vec3 base[12] = {{-1, p, 0},  {1, p, 0},  {-1, -p, 0}, {1, -p, 0}, {0, -1, p},  {0, 1, p},
+                     {0, -1, -p}, {0, 1, -p}, {p, 0, -1},  {p, 0, 1},  {-p, 0, -1}, {-p, 0, 1}};
     for (vec3 v : base) f.Vertice(glm::normalize(v));
-    const uint32_t caras[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+    const uint32_t caras[20][3] = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
                                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-                                   {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+                                   {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     std::vector<std::array<uint32_t, 3>> lista;
     for (auto& c : caras) lista.push_back({c[0], c[1], c[2]});
     for (int d = 0; d < divisiones; ++d) {

@@ -72,14 +72,14 @@ struct Escritor {
         p.attributes["POSITION"] = accesor(vista(pos, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT,
                                            TINYGLTF_TYPE_VEC3, n, {mn.x, mn.y, mn.z}, {mx.x, mx.y, mx.z});
         if (m.Normales.size() == n)
-            p.attributes["NORMAL"] = accesor(vista(nor, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                             TINYGLTF_TYPE_VEC3, n);
+            p.attributes["NORMAL"] =
+                accesor(vista(nor, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
         if (m.Tangentes.size() == n)
-            p.attributes["TANGENT"] = accesor(vista(tan, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT,
-                                              TINYGLTF_TYPE_VEC4, n);
+            p.attributes["TANGENT"] =
+                accesor(vista(tan, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, n);
         if (m.UVs.size() == n)
-            p.attributes["TEXCOORD_0"] = accesor(vista(uv, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                                 TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+            p.attributes["TEXCOORD_0"] =
+                accesor(vista(uv, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
         p.indices = accesor(vista(ind, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
                             TINYGLTF_TYPE_SCALAR, ind.size());
         return p;

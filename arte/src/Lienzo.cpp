@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-Lienzo::Lienzo(int w, int h, vec4 fondo) : ancho(w), alto(h), pixeles(static_cast<size_t>(w) * static_cast<size_t>(h), fondo) {}
+Lienzo::Lienzo(int w, int h, vec4 fondo)
+    : ancho(w), alto(h), pixeles(static_cast<size_t>(w) * static_cast<size_t>(h), fondo) {}
 
 vec4& Lienzo::En(int x, int y) {
     x %= ancho;
@@ -15,7 +16,9 @@ vec4& Lienzo::En(int x, int y) {
     return pixeles[static_cast<size_t>(y) * static_cast<size_t>(ancho) + static_cast<size_t>(x)];
 }
 
-const vec4& Lienzo::En(int x, int y) const { return const_cast<Lienzo*>(this)->En(x, y); }
+const vec4& Lienzo::En(int x, int y) const {
+    return const_cast<Lienzo*>(this)->En(x, y);
+}
 
 void Lienzo::Mezclar(int x, int y, vec4 c) {
     vec4& p = En(x, y);
@@ -45,8 +48,10 @@ void Lienzo::Disco(vec2 centro, float radio, vec4 c, float borde) {
 
 void Lienzo::Linea(vec2 a, vec2 b, float g0, float g1, vec4 c) {
     float gm = std::max(g0, g1) * 0.5f + 1.0f;
-    int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) - gm)), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) + gm));
-    int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) - gm)), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) + gm));
+    int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) - gm)),
+        x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) + gm));
+    int y0 = static_cast<int>(std::floor(std::min(a.y, b.y) - gm)),
+        y1 = static_cast<int>(std::ceil(std::max(a.y, b.y) + gm));
     vec2 ab = b - a;
     float l2 = std::max(glm::dot(ab, ab), 1e-6f);
     for (int y = y0; y <= y1; ++y)

@@ -27,8 +27,8 @@ struct Malla {
 Malla aplanar(const Forma& f, uint32_t semilla, float variacion = 0.6f);
 
 struct MaterialGlb {
-    std::string Nombre;  // the resource name of the material the game uses ("Materiales/...")
-    vec4 Color{1.0f};    // sRGB base colour for viewers that do not know our materials
+    std::string Nombre; // the resource name of the material the game uses ("Materiales/...")
+    vec4 Color{1.0f};   // sRGB base colour for viewers that do not know our materials
     float Metal = 0.0f;
     float Rugosidad = 0.8f;
 };
@@ -40,7 +40,7 @@ struct Primitiva {
 
 struct Nodo {
     std::string Nombre;
-    int Padre = -1;           // index of the parent node; -1 for a root
+    int Padre = -1; // index of the parent node; -1 for a root
     vec3 Posicion{0.0f};
     quat Rotacion{1.0f, 0.0f, 0.0f, 0.0f};
     vec3 Escala{1.0f};

@@ -16,14 +16,20 @@ inline OrderedJson nuevo(const char* shader, int cola) {
     j["properties"] = OrderedJson::object();
     return j;
 }
-inline OrderedJson color(float r, float g, float b, float a = 1.0f) { return OrderedJson::array({r, g, b, a}); }
-inline OrderedJson color(vec3 c, float a = 1.0f) { return color(c.x, c.y, c.z, a); }
+inline OrderedJson color(float r, float g, float b, float a = 1.0f) {
+    return OrderedJson::array({r, g, b, a});
+}
+inline OrderedJson color(vec3 c, float a = 1.0f) {
+    return color(c.x, c.y, c.z, a);
+}
 inline OrderedJson vector(float x, float y, float z, float w) {
     OrderedJson j;
     j["vector"] = OrderedJson::array({x, y, z, w});
     return j;
 }
-inline OrderedJson tiling(float x, float y) { return OrderedJson::array({x, y, 0.0f, 0.0f}); }
+inline OrderedJson tiling(float x, float y) {
+    return OrderedJson::array({x, y, 0.0f, 0.0f});
+}
 inline OrderedJson textura(const std::string& nombre, bool repetir = true, bool srgb = true) {
     if (repetir && srgb) return nombre;
     OrderedJson j;

@@ -18,9 +18,9 @@ OrderedJson texturizado(const char* textura, float liso, vec2 repetir, vec3 tint
 
 struct Capas {
     const char* base;
-    const char* roca;  // red: high ground and steep slopes
-    const char* verde; // green: grass patches and the central clearing
-    const char* orilla; // blue: river banks
+    const char* roca;      // red: high ground and steep slopes
+    const char* verde;     // green: grass patches and the central clearing
+    const char* orilla;    // blue: river banks
     const char* variacion; // alpha: the larger second variation
     float liso;
 };
@@ -50,7 +50,7 @@ struct Cielo {
     float tamSol; // angular radius of the sun's disc, degrees
     float exposicion;
     const char* textura; // null: gradient only
-    float estrellas; // density of the sky shader's own faint stars, 0-1
+    float estrellas;     // density of the sky shader's own faint stars, 0-1
 };
 
 OrderedJson cielo(const Cielo& c) {
@@ -107,7 +107,8 @@ void arte::Materiales(Paquete& pq) {
     agua["properties"]["_MainTex_ST"] = mat::tiling(2.0f, 1.0f);
     pq.Material("Materiales/Agua", agua);
 
-    for (auto [nombre, textura] : {std::pair{"Materiales/Pasto", "Texturas/pasto"}, std::pair{"Materiales/Flores", "Texturas/flores"}}) {
+    for (auto [nombre, textura] :
+         {std::pair{"Materiales/Pasto", "Texturas/pasto"}, std::pair{"Materiales/Flores", "Texturas/flores"}}) {
         OrderedJson g = mat::nuevo("Grass", 2450);
         g["properties"]["_Color"] = mat::color(1, 1, 1, 1);
         g["properties"]["_MainTex"] = mat::textura(textura, false);
@@ -122,21 +123,56 @@ void arte::Materiales(Paquete& pq) {
     pq.Material("Materiales/Fogonazo", fogonazo);
 
     // --- Terrains: base, then the layers the four vertex-colour channels select ---
-    pq.Material("Materiales/Terreno", terreno({"valle_pasto", "valle_roca", "valle_pasto_claro", "valle_orilla", "valle_pasto_seco", 0.08f}));
-    pq.Material("Materiales/Terreno_desierto", terreno({"desierto_arena", "desierto_roca", "desierto_arena_clara", "desierto_barro", "desierto_grava", 0.1f}));
-    pq.Material("Materiales/Terreno_artico", terreno({"artico_nieve", "artico_roca", "artico_nieve_dura", "artico_hielo", "artico_ventisca", 0.3f}));
-    pq.Material("Materiales/Terreno_quemada", terreno({"quemada_tierra", "quemada_roca", "quemada_pasto", "quemada_barro", "quemada_ceniza", 0.06f}));
-    pq.Material("Materiales/Terreno_luna", terreno({"luna_regolito", "luna_roca", "luna_polvo_claro", "luna_polvo_oscuro", "luna_crateres", 0.05f}));
+    pq.Material("Materiales/Terreno",
+                terreno({"valle_pasto", "valle_roca", "valle_pasto_claro", "valle_orilla", "valle_pasto_seco", 0.08f}));
+    pq.Material("Materiales/Terreno_desierto", terreno({"desierto_arena", "desierto_roca", "desierto_arena_clara",
+                                                        "desierto_barro", "desierto_grava", 0.1f}));
+    pq.Material("Materiales/Terreno_artico",
+                terreno({"artico_nieve", "artico_roca", "artico_nieve_dura", "artico_hielo", "artico_ventisca", 0.3f}));
+    pq.Material("Materiales/Terreno_quemada",
+                terreno({"quemada_tierra", "quemada_roca", "quemada_pasto", "quemada_barro", "quemada_ceniza", 0.06f}));
+    pq.Material("Materiales/Terreno_luna", terreno({"luna_regolito", "luna_roca", "luna_polvo_claro",
+                                                    "luna_polvo_oscuro", "luna_crateres", 0.05f}));
 
     // --- Skies: the horizon matches each world's fog so distant ground melts into it ---
-    pq.Material("Materiales/Cielo", cielo({{0.25f, 0.47f, 0.82f}, {0.72f, 0.80f, 0.88f}, {0.52f, 0.56f, 0.58f},
-                                           {1.0f, 0.95f, 0.86f}, 1.6f, 1.0f, "Texturas/Cielo/nubes", 0.0f}));
-    pq.Material("Materiales/Cielo_desierto", cielo({{0.38f, 0.56f, 0.80f}, {0.88f, 0.82f, 0.69f}, {0.72f, 0.62f, 0.46f},
-                                                    {1.0f, 0.93f, 0.8f}, 2.2f, 1.08f, "Texturas/Cielo/calima", 0.0f}));
-    pq.Material("Materiales/Cielo_artico", cielo({{0.56f, 0.61f, 0.68f}, {0.82f, 0.86f, 0.90f}, {0.78f, 0.82f, 0.86f},
-                                                  {0.5f, 0.53f, 0.58f}, 3.0f, 0.95f, "Texturas/Cielo/tormenta", 0.0f}));
-    pq.Material("Materiales/Cielo_quemada", cielo({{0.26f, 0.22f, 0.26f}, {0.78f, 0.50f, 0.32f}, {0.42f, 0.32f, 0.27f},
-                                                   {1.0f, 0.62f, 0.38f}, 3.0f, 1.0f, "Texturas/Cielo/humo", 0.0f}));
-    pq.Material("Materiales/Cielo_luna", cielo({{0.0f, 0.0f, 0.01f}, {0.02f, 0.02f, 0.03f}, {0.02f, 0.02f, 0.02f},
-                                                {1.0f, 0.98f, 0.95f}, 0.8f, 1.0f, "Texturas/Cielo/galaxia", 1.0f}));
+    pq.Material("Materiales/Cielo", cielo({{0.25f, 0.47f, 0.82f},
+                                           {0.72f, 0.80f, 0.88f},
+                                           {0.52f, 0.56f, 0.58f},
+                                           {1.0f, 0.95f, 0.86f},
+                                           1.6f,
+                                           1.0f,
+                                           "Texturas/Cielo/nubes",
+                                           0.0f}));
+    pq.Material("Materiales/Cielo_desierto", cielo({{0.38f, 0.56f, 0.80f},
+                                                    {0.88f, 0.82f, 0.69f},
+                                                    {0.72f, 0.62f, 0.46f},
+                                                    {1.0f, 0.93f, 0.8f},
+                                                    2.2f,
+                                                    1.08f,
+                                                    "Texturas/Cielo/calima",
+                                                    0.0f}));
+    pq.Material("Materiales/Cielo_artico", cielo({{0.56f, 0.61f, 0.68f},
+                                                  {0.82f, 0.86f, 0.90f},
+                                                  {0.78f, 0.82f, 0.86f},
+                                                  {0.5f, 0.53f, 0.58f},
+                                                  3.0f,
+                                                  0.95f,
+                                                  "Texturas/Cielo/tormenta",
+                                                  0.0f}));
+    pq.Material("Materiales/Cielo_quemada", cielo({{0.26f, 0.22f, 0.26f},
+                                                   {0.78f, 0.50f, 0.32f},
+                                                   {0.42f, 0.32f, 0.27f},
+                                                   {1.0f, 0.62f, 0.38f},
+                                                   3.0f,
+                                                   1.0f,
+                                                   "Texturas/Cielo/humo",
+                                                   0.0f}));
+    pq.Material("Materiales/Cielo_luna", cielo({{0.0f, 0.0f, 0.01f},
+                                                {0.02f, 0.02f, 0.03f},
+                                                {0.02f, 0.02f, 0.02f},
+                                                {1.0f, 0.98f, 0.95f},
+                                                0.8f,
+                                                1.0f,
+                                                "Texturas/Cielo/galaxia",
+                                                1.0f}));
 }

@@ -56,9 +56,13 @@ Forma roca(uint32_t semilla, vec3 tam, int cortes) {
 
 Forma musgosa(uint32_t semilla, vec3 tam, int cortes, float musgo) {
     Forma f = roca(semilla, tam, cortes);
-    f.PintarSi([&](vec3 n, vec3 c) { return n.y > musgo + 0.15f * (ruido::valor3(c * 4.0f, semilla) - 0.5f); }, Tono::Musgo);
-    f.PintarSi([&](vec3 n, vec3 c) { return n.y > musgo - 0.2f && n.y <= musgo && ruido::valor3(c * 5.0f, semilla + 1) > 0.45f; },
-               Tono::MusgoOscuro);
+    f.PintarSi([&](vec3 n, vec3 c) { return n.y > musgo + 0.15f * (ruido::valor3(c * 4.0f, semilla) - 0.5f); },
+               Tono::Musgo);
+    f.PintarSi(
+        [&](vec3 n, vec3 c) {
+            return n.y > musgo - 0.2f && n.y <= musgo && ruido::valor3(c * 5.0f, semilla + 1) > 0.45f;
+        },
+        Tono::MusgoOscuro);
     return f;
 }
 
@@ -152,7 +156,8 @@ Forma tocon(uint32_t semilla, bool roto) {
         vec3 d(std::cos(a), 0.0f, std::sin(a));
         float l = r.range(0.42f, 0.55f);
         vec3 medio = d * (0.2f + 0.45f * (l - 0.2f)) + vec3(0.0f, 0.08f, 0.0f);
-        f.Unir(Forma::Tubo(d * 0.12f + vec3(0, 0.24f, 0), medio, 0.13f, 0.085f, 6, Tono::Corteza, r.range(0.0f, 60.0f)));
+        f.Unir(
+            Forma::Tubo(d * 0.12f + vec3(0, 0.24f, 0), medio, 0.13f, 0.085f, 6, Tono::Corteza, r.range(0.0f, 60.0f)));
         f.Unir(Forma::Tubo(medio, d * l + vec3(0, -0.08f, 0), 0.085f, 0.03f, 6, Tono::Corteza, r.range(0.0f, 60.0f)));
     }
     if (roto) {
@@ -160,7 +165,8 @@ Forma tocon(uint32_t semilla, bool roto) {
             float a = (static_cast<float>(i) * 60.0f + r.range(-20.0f, 20.0f)) * math::kDeg2Rad;
             vec3 base = vec3(std::cos(a), 0.0f, std::sin(a)) * 0.16f + vec3(0.0f, alto - 0.05f, 0.0f);
             vec3 punta = base + vec3(std::cos(a) * 0.04f, r.range(0.12f, 0.32f), std::sin(a) * 0.04f);
-            f.Unir(Forma::Tubo(base, punta, 0.07f, 0.005f, 4, i % 2 ? Tono::MaderaOscura : Tono::Corteza, r.range(0.0f, 90.0f)));
+            f.Unir(Forma::Tubo(base, punta, 0.07f, 0.005f, 4, i % 2 ? Tono::MaderaOscura : Tono::Corteza,
+                               r.range(0.0f, 90.0f)));
         }
     }
     return f;

@@ -16,10 +16,11 @@ class Paquete {
 public:
     Paquete(std::string raiz, std::string fuentes);
 
-    void Textura(const std::string& nombre, const Lienzo& l);     // nombre + ".png"
+    void Textura(const std::string& nombre, const Lienzo& l);       // nombre + ".png"
     void Material(const std::string& nombre, const OrderedJson& j); // nombre + ".mat.json"
-    void Modelo(const std::string& nombre, const Escena& e);       // nombre + ".glb"
-    void Shader(const std::string& nombre, const std::string& archivoFuente); // copies arte/<archivo> to nombre + ".glsl"
+    void Modelo(const std::string& nombre, const Escena& e);        // nombre + ".glb"
+    void Shader(const std::string& nombre,
+                const std::string& archivoFuente); // copies arte/<archivo> to nombre + ".glsl"
     // Writes "arte.json": the names of every asset by kind, which the gallery reads.
     void EscribirIndice();
 

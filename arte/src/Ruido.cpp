@@ -14,7 +14,8 @@ uint32_t mezclar(uint32_t x) {
 }
 
 float azar(int x, int y, uint32_t semilla) {
-    uint32_t h = mezclar(static_cast<uint32_t>(x) * 0x8DA6B343u ^ mezclar(static_cast<uint32_t>(y) * 0xD8163841u ^ semilla));
+    uint32_t h =
+        mezclar(static_cast<uint32_t>(x) * 0x8DA6B343u ^ mezclar(static_cast<uint32_t>(y) * 0xD8163841u ^ semilla));
     return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
@@ -27,9 +28,13 @@ static int envolver(int i, int n) {
     return r < 0 ? r + n : r;
 }
 
-static float quintica(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+static float quintica(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
 
-float gradiente(vec2 p, int periodo, uint32_t semilla) { return gradiente(p, periodo, periodo, semilla); }
+float gradiente(vec2 p, int periodo, uint32_t semilla) {
+    return gradiente(p, periodo, periodo, semilla);
+}
 
 float gradiente(vec2 p, int periodoX, int periodoY, uint32_t semilla) {
     if (periodoX < 1) periodoX = 1;
@@ -56,7 +61,9 @@ float gradiente(vec2 p, int periodoX, int periodoY, uint32_t semilla) {
     return 0.5f + 0.75f * (a + v * (b - a));
 }
 
-float fbm(vec2 p, int periodo, int octavas, uint32_t semilla) { return fbm(p, periodo, periodo, octavas, semilla); }
+float fbm(vec2 p, int periodo, int octavas, uint32_t semilla) {
+    return fbm(p, periodo, periodo, octavas, semilla);
+}
 
 float fbm(vec2 p, int periodoX, int periodoY, int octavas, uint32_t semilla) {
     float suma = 0.0f;
@@ -101,7 +108,8 @@ Celda voronoi(vec2 p, int periodo, uint32_t semilla) {
         for (int x = ix - 1; x <= ix + 1; ++x) {
             int wx = envolver(x, periodo);
             int wy = envolver(y, periodo);
-            vec2 punto(static_cast<float>(x) + azar(wx, wy, semilla), static_cast<float>(y) + azar(wx, wy, semilla ^ 0x5bd1e995u));
+            vec2 punto(static_cast<float>(x) + azar(wx, wy, semilla),
+                       static_cast<float>(y) + azar(wx, wy, semilla ^ 0x5bd1e995u));
             float d = glm::length(punto - p);
             if (d < r.f1) {
                 r.f2 = r.f1;

@@ -1,4 +1,6 @@
 #include "Arte.h"
 #include "Paquete.h"
 
-void arte::Shaders(Paquete& p) { p.Shader("Shaders/Post", "shaders/Post.glsl"); }
+void arte::Shaders(Paquete& p) {
+    p.Shader("Shaders/Post", "shaders/Post.glsl");
+}

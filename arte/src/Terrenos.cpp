@@ -2,6 +2,8 @@
 // Ground textures are 256 pixels and tile (the terrain repeats them every 6 m); sky textures are 512 x 256
 // equirectangular panoramas (u the azimuth, v the elevation from -90 at the bottom row to +90 at the top):
 // only the upper half is painted, and alpha is coverage.
+//
+// Sections: ground painters, sky panoramas, the five worlds.
 #include "Arte.h"
 #include "Paquete.h"
 #include "Pintura.h"
@@ -100,7 +102,8 @@ Lienzo barroSeco(vec3 base, uint32_t semilla) {
         float n = fbm(uv, 6, 4, semilla + 4);
         float ancho = 0.012f + 0.022f * fbm(uv, 8, 2, semilla + 5);
         float borde = c.f2 - c.f1;
-        vec3 col = base * (0.93f + 0.08f * placa + 0.14f * (n - 0.5f)) * (1.0f + 0.05f * (1.0f - paso(0.0f, 0.12f, borde)));
+        vec3 col =
+            base * (0.93f + 0.08f * placa + 0.14f * (n - 0.5f)) * (1.0f + 0.05f * (1.0f - paso(0.0f, 0.12f, borde)));
         col = mezclar(base * 0.55f, col, paso(ancho * 0.5f, ancho, borde));
         col *= 1.0f + 0.05f * (ruido::azar(x, y, semilla + 6) - 0.5f);
         return opaco(col);
@@ -183,13 +186,13 @@ constexpr int kCieloAncho = 512;
 constexpr int kCieloAlto = 256;
 
 struct Nubes {
-    float cobertura = 0.5f;  // 0 clear sky, 1 overcast
-    float suavidad = 0.12f;  // width of the cloud edge in noise units
-    vec3 luz{1.0f};          // lit tops
-    vec3 sombra{0.7f};       // thick bases
-    float alpha = 1.0f;      // opacity of full cover
-    float escala = 1.0f;     // cloud size: larger is bigger clouds
-    vec2 estirar{1.0f};      // stretch of the cloud field (streaks along the wind)
+    float cobertura = 0.5f; // 0 clear sky, 1 overcast
+    float suavidad = 0.12f; // width of the cloud edge in noise units
+    vec3 luz{1.0f};         // lit tops
+    vec3 sombra{0.7f};      // thick bases
+    float alpha = 1.0f;     // opacity of full cover
+    float escala = 1.0f;    // cloud size: larger is bigger clouds
+    vec2 estirar{1.0f};     // stretch of the cloud field (streaks along the wind)
     uint32_t semilla = 1;
 };
 
@@ -240,9 +243,11 @@ void arte::Terrenos(Paquete& p) {
     // Valley: meadow grass, grey rock, lush patches, sandy river banks, drier grass.
     p.Textura("Texturas/Terreno/valle_pasto", pastoDeSuelo(vec3(0.34f, 0.48f, 0.20f), vec3(0.46f, 0.60f, 0.26f), 201));
     p.Textura("Texturas/Terreno/valle_roca", roca(tono(Tono::Roca), tono(Tono::RocaOscura) * 0.7f, 202));
-    p.Textura("Texturas/Terreno/valle_pasto_claro", pastoDeSuelo(vec3(0.43f, 0.58f, 0.24f), vec3(0.58f, 0.70f, 0.32f), 203));
+    p.Textura("Texturas/Terreno/valle_pasto_claro",
+              pastoDeSuelo(vec3(0.43f, 0.58f, 0.24f), vec3(0.58f, 0.70f, 0.32f), 203));
     p.Textura("Texturas/Terreno/valle_orilla", grava(vec3(0.50f, 0.45f, 0.34f), tono(Tono::PiedraRio), 204, 300));
-    p.Textura("Texturas/Terreno/valle_pasto_seco", pastoDeSuelo(vec3(0.46f, 0.48f, 0.25f), vec3(0.60f, 0.58f, 0.34f), 205));
+    p.Textura("Texturas/Terreno/valle_pasto_seco",
+              pastoDeSuelo(vec3(0.46f, 0.48f, 0.25f), vec3(0.60f, 0.58f, 0.34f), 205));
 
     // Desert: dune sand, layered sandstone, pale fine sand, dried mud along the old river, gravel.
     p.Textura("Texturas/Terreno/desierto_arena", arena(vec3(0.85f, 0.71f, 0.49f), 211));
@@ -253,7 +258,8 @@ void arte::Terrenos(Paquete& p) {
 
     // Arctic: snow, dark rock with snow in its cracks, packed snow, bank ice, wind-swept snow.
     p.Textura("Texturas/Terreno/artico_nieve", nieve(vec3(0.92f, 0.95f, 0.99f), 221));
-    p.Textura("Texturas/Terreno/artico_roca", roca(vec3(0.42f, 0.44f, 0.47f), vec3(0.25f, 0.26f, 0.28f), 222, vec3(0.9f, 0.93f, 0.97f)));
+    p.Textura("Texturas/Terreno/artico_roca",
+              roca(vec3(0.42f, 0.44f, 0.47f), vec3(0.25f, 0.26f, 0.28f), 222, vec3(0.9f, 0.93f, 0.97f)));
     p.Textura("Texturas/Terreno/artico_nieve_dura", nieve(vec3(0.80f, 0.87f, 0.94f), 223, 0.8f));
     p.Textura("Texturas/Terreno/artico_hielo", hieloDeOrilla(vec3(0.70f, 0.84f, 0.93f), 224));
     p.Textura("Texturas/Terreno/artico_ventisca", grava(vec3(0.84f, 0.86f, 0.89f), vec3(0.48f, 0.49f, 0.5f), 225, 260));
@@ -261,15 +267,19 @@ void arte::Terrenos(Paquete& p) {
     // Burnt land: scorched earth, charred rock, dead grass, dark mud, ash.
     p.Textura("Texturas/Terreno/quemada_tierra", quemado(vec3(0.33f, 0.26f, 0.20f), 231));
     p.Textura("Texturas/Terreno/quemada_roca", roca(vec3(0.27f, 0.25f, 0.24f), vec3(0.1f, 0.09f, 0.09f), 232));
-    p.Textura("Texturas/Terreno/quemada_pasto", pastoDeSuelo(vec3(0.46f, 0.39f, 0.24f), vec3(0.60f, 0.50f, 0.30f), 233));
+    p.Textura("Texturas/Terreno/quemada_pasto",
+              pastoDeSuelo(vec3(0.46f, 0.39f, 0.24f), vec3(0.60f, 0.50f, 0.30f), 233));
     p.Textura("Texturas/Terreno/quemada_barro", suelo(vec3(0.22f, 0.18f, 0.14f), vec3(0.30f, 0.24f, 0.18f), 234));
     p.Textura("Texturas/Terreno/quemada_ceniza", quemado(vec3(0.47f, 0.45f, 0.43f), 235));
 
     // Moon: regolith, dark rock, lighter dust, the fine dark dust of an old rille, small craters.
-    p.Textura("Texturas/Terreno/luna_regolito", suelo(vec3(0.47f, 0.47f, 0.47f), vec3(0.55f, 0.55f, 0.54f), 241, 0.14f));
+    p.Textura("Texturas/Terreno/luna_regolito",
+              suelo(vec3(0.47f, 0.47f, 0.47f), vec3(0.55f, 0.55f, 0.54f), 241, 0.14f));
     p.Textura("Texturas/Terreno/luna_roca", roca(vec3(0.36f, 0.36f, 0.37f), vec3(0.18f, 0.18f, 0.19f), 242));
-    p.Textura("Texturas/Terreno/luna_polvo_claro", suelo(vec3(0.60f, 0.60f, 0.59f), vec3(0.68f, 0.68f, 0.67f), 243, 0.1f));
-    p.Textura("Texturas/Terreno/luna_polvo_oscuro", suelo(vec3(0.33f, 0.33f, 0.34f), vec3(0.39f, 0.39f, 0.40f), 244, 0.1f));
+    p.Textura("Texturas/Terreno/luna_polvo_claro",
+              suelo(vec3(0.60f, 0.60f, 0.59f), vec3(0.68f, 0.68f, 0.67f), 243, 0.1f));
+    p.Textura("Texturas/Terreno/luna_polvo_oscuro",
+              suelo(vec3(0.33f, 0.33f, 0.34f), vec3(0.39f, 0.39f, 0.40f), 244, 0.1f));
     p.Textura("Texturas/Terreno/luna_crateres", crateres(vec3(0.52f, 0.52f, 0.52f), 245));
 
     // Skies: fair-weather clouds, desert haze streaks, a snow storm's overcast, smoke at dusk, the galaxy.

@@ -1,5 +1,7 @@
 // Textures of the palette and of the world's primitives: palette, grain, crate, bark, pine needles, leaves,
 // water, ice, grass and flower tufts and the muzzle flash. 256 pixels square, tiling unless said otherwise.
+//
+// Sections: palette and grain, wood, foliage, water and ice, muzzle flash.
 #include "Arte.h"
 #include "Paquete.h"
 #include "Pintura.h"
@@ -72,7 +74,9 @@ Lienzo caja() {
         } else {
             int fila = (y - borde) * tablas / (kLado - 2 * borde);
             float tinte = 0.9f + 0.16f * ruido::azar(fila, 3, 41);
-            c = veta(uv + vec2(0.37f * static_cast<float>(fila), 0.0f), true, 37 + static_cast<uint32_t>(fila), claro, oscuro) * tinte;
+            c = veta(uv + vec2(0.37f * static_cast<float>(fila), 0.0f), true, 37 + static_cast<uint32_t>(fila), claro,
+                     oscuro) *
+                tinte;
             int enTabla = (y - borde) * tablas % (kLado - 2 * borde);
             if (enTabla < tablas * 3) c *= 0.55f; // the gap between planks
         }
@@ -109,7 +113,7 @@ Lienzo corteza() {
         float torsion = fbm(uv, 4, 2, 3, 51);
         float surco = fbm(vec2(uv.x + 0.08f * torsion, uv.y), 10, 2, 3, 52);
         float placa = fbm(uv, 6, 6, 3, 53);
-        float cresta = 1.0f - std::abs(surco - 0.5f) * 2.0f;        // 1 along the furrows
+        float cresta = 1.0f - std::abs(surco - 0.5f) * 2.0f; // 1 along the furrows
         float t = paso(0.55f, 0.95f, cresta);
         vec3 c = mezclar(claro * (0.85f + 0.3f * placa), oscuro, t);
         // A few grey-green lichen specks.
@@ -199,7 +203,8 @@ Lienzo flores() {
     Lienzo l(kLado, kLado, vec4(medio, 0.0f));
     Random r(91);
     hojasDePasto(l, r, 24, vec3(0.19f, 0.32f, 0.11f), vec3(0.50f, 0.64f, 0.28f));
-    const vec3 petalos[4] = {{0.95f, 0.95f, 0.92f}, {0.98f, 0.84f, 0.22f}, {0.62f, 0.42f, 0.86f}, {0.92f, 0.36f, 0.40f}};
+    const vec3 petalos[4] = {
+        {0.95f, 0.95f, 0.92f}, {0.98f, 0.84f, 0.22f}, {0.62f, 0.42f, 0.86f}, {0.92f, 0.36f, 0.40f}};
     for (int i = 0; i < 11; ++i) {
         float x = r.range(0.12f, 0.88f) * kLado;
         float y = r.range(0.10f, 0.42f) * kLado;
@@ -300,7 +305,9 @@ Lienzo fogonazo() {
 
 } // namespace
 
-Lienzo arte::Paleta() { return paleta(); }
+Lienzo arte::Paleta() {
+    return paleta();
+}
 
 void arte::Texturas(Paquete& p) {
     p.Textura("Texturas/paleta", paleta());

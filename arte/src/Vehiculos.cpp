@@ -3,6 +3,8 @@
 // and the pickup are stored facing -z and the truck facing +z (the game turns the first two around), the
 // plane's nose points along +x (the game turns it a quarter turn) and its propellers are separate nodes
 // "helice0".."helice3" that spin about their local z axis; wheels are nodes "rueda0".."rueda3".
+//
+// Sections: part builders, humvee, pickup, truck, transport plane, parachute.
 #include "Arte.h"
 #include "Mat.h"
 #include "Paquete.h"
@@ -29,7 +31,9 @@ Forma seccion(std::vector<vec2> xy, float z0, float z1, Tono t) {
     return f;
 }
 
-Forma bloque(vec3 centro, vec3 tam, Tono t) { return Forma::Caja(centro, tam, t); }
+Forma bloque(vec3 centro, vec3 tam, Tono t) {
+    return Forma::Caja(centro, tam, t);
+}
 
 // Eight corners in the box's order (bit 0: +x, bit 1: +y, bit 2: +z): a box deformed into a tapered board.
 Forma hexaedro(const std::array<vec3, 8>& v, Tono t) {
@@ -40,8 +44,8 @@ Forma hexaedro(const std::array<vec3, 8>& v, Tono t) {
 
 // A tapered board from a root section to a tip section along x (wings, tail planes), each section given by
 // its leading-edge z, chord, centre height and thickness.
-Forma ala(float x0, float x1, float zRaiz, float cuerdaRaiz, float yRaiz, float grosorRaiz, float zPunta, float cuerdaPunta,
-          float yPunta, float grosorPunta, Tono t) {
+Forma ala(float x0, float x1, float zRaiz, float cuerdaRaiz, float yRaiz, float grosorRaiz, float zPunta,
+          float cuerdaPunta, float yPunta, float grosorPunta, Tono t) {
     std::array<vec3, 8> v;
     for (int i = 0; i < 8; ++i) {
         bool punta = i & 1, arriba = i & 2, delante = i & 4;
@@ -56,10 +60,14 @@ Forma ala(float x0, float x1, float zRaiz, float cuerdaRaiz, float yRaiz, float 
 // A wheel centred on its node with its axle along x.
 Forma rueda(float radio, float ancho, Tono llanta) {
     float w = ancho * 0.5f;
-    Forma f = Forma::Torno({{radio * 0.72f, -w}, {radio * 0.95f, -w}, {radio, -w * 0.7f}, {radio, w * 0.7f}, {radio * 0.95f, w},
+    Forma f = Forma::Torno({{radio * 0.72f, -w},
+                            {radio * 0.95f, -w},
+                            {radio, -w * 0.7f},
+                            {radio, w * 0.7f},
+                            {radio * 0.95f, w},
                             {radio * 0.72f, w}},
                            14, Tono::Neumatico);
-    f.Unir(Forma::Torno({{radio * 0.56f, -w * 1.03f}, {radio * 0.56f, w * 1.03f}}, 10, llanta)); // rim
+    f.Unir(Forma::Torno({{radio * 0.56f, -w * 1.03f}, {radio * 0.56f, w * 1.03f}}, 10, llanta));   // rim
     f.Unir(Forma::Torno({{radio * 0.2f, -w * 1.08f}, {radio * 0.2f, w * 1.08f}}, 6, Tono::Negro)); // hub cap
     f.Girar(math::euler(0.0f, 0.0f, 90.0f));
     return f;
@@ -84,11 +92,14 @@ void escribir(Paquete& p, const std::string& clave, Forma cuerpo, Forma cristal,
     cuerpo.Girar(q);
     cristal.Girar(q);
     e.Nodos[static_cast<size_t>(raiz)].Primitivas.push_back({aplanar(cuerpo, semilla, 0.45f), mc});
-    if (!cristal.Caras.empty()) e.Nodos[static_cast<size_t>(raiz)].Primitivas.push_back({aplanar(cristal, semilla, 0.2f), mv});
+    if (!cristal.Caras.empty())
+        e.Nodos[static_cast<size_t>(raiz)].Primitivas.push_back({aplanar(cristal, semilla, 0.2f), mv});
     for (Pieza& pz : piezas) {
         int n = e.AgregarNodo(pz.nombre, raiz, q * pz.posicion, q);
-        if (!pz.cuerpo.Caras.empty()) e.Nodos[static_cast<size_t>(n)].Primitivas.push_back({aplanar(pz.cuerpo, semilla + 1, 0.3f), mc});
-        if (!pz.cristal.Caras.empty()) e.Nodos[static_cast<size_t>(n)].Primitivas.push_back({aplanar(pz.cristal, semilla, 0.2f), mv});
+        if (!pz.cuerpo.Caras.empty())
+            e.Nodos[static_cast<size_t>(n)].Primitivas.push_back({aplanar(pz.cuerpo, semilla + 1, 0.3f), mc});
+        if (!pz.cristal.Caras.empty())
+            e.Nodos[static_cast<size_t>(n)].Primitivas.push_back({aplanar(pz.cristal, semilla, 0.2f), mv});
     }
     p.Modelo("Vehiculos/" + clave, e);
     p.Material("Materiales/Vehiculos/" + clave, mat::paleta(metal, liso));
@@ -97,7 +108,8 @@ void escribir(Paquete& p, const std::string& clave, Forma cuerpo, Forma cristal,
 std::vector<Pieza> ruedas(float x, float y, float zDelante, float zDetras, float radio, float ancho) {
     std::vector<Pieza> r;
     const vec3 pos[4] = {{-x, y, zDelante}, {x, y, zDelante}, {-x, y, zDetras}, {x, y, zDetras}};
-    for (int i = 0; i < 4; ++i) r.push_back({"rueda" + std::to_string(i), pos[i], rueda(radio, ancho, Tono::Llanta), {}});
+    for (int i = 0; i < 4; ++i)
+        r.push_back({"rueda" + std::to_string(i), pos[i], rueda(radio, ancho, Tono::Llanta), {}});
     return r;
 }
 
@@ -114,31 +126,45 @@ void luces(Forma& f, float x, float y, float zDelante, float zDetras, vec3 tam) 
 void humvee(Paquete& p) {
     const Tono verde = Tono::VerdeMilitar;
     const Tono oscuro = Tono::VerdeMilitarOscuro;
-    Forma f = lado({{2.45f, 0.5f}, {2.45f, 0.92f}, {2.3f, 1.06f}, {0.95f, 1.16f}, {-2.45f, 1.2f}, {-2.45f, 0.5f},
-                    {-2.12f, 0.5f}, {-2.02f, 0.9f}, {-1.22f, 0.9f}, {-1.12f, 0.5f}, {1.12f, 0.5f}, {1.22f, 0.9f},
-                    {2.02f, 0.9f}, {2.12f, 0.5f}},
+    Forma f = lado({{2.45f, 0.5f},
+                    {2.45f, 0.92f},
+                    {2.3f, 1.06f},
+                    {0.95f, 1.16f},
+                    {-2.45f, 1.2f},
+                    {-2.45f, 0.5f},
+                    {-2.12f, 0.5f},
+                    {-2.02f, 0.9f},
+                    {-1.22f, 0.9f},
+                    {-1.12f, 0.5f},
+                    {1.12f, 0.5f},
+                    {1.22f, 0.9f},
+                    {2.02f, 0.9f},
+                    {2.12f, 0.5f}},
                    2.16f, verde);
-    f.Unir(lado({{0.95f, 1.12f}, {0.52f, 1.84f}, {-1.02f, 1.86f}, {-1.14f, 1.12f}}, 1.92f, verde));    // cabin
+    f.Unir(lado({{0.95f, 1.12f}, {0.52f, 1.84f}, {-1.02f, 1.86f}, {-1.14f, 1.12f}}, 1.92f, verde));  // cabin
     f.Unir(lado({{-1.14f, 1.18f}, {-2.42f, 1.18f}, {-2.42f, 1.36f}, {-1.18f, 1.4f}}, 2.0f, oscuro)); // rear deck shell
-    f.Unir(Forma::Torno({{0.46f, 1.85f}, {0.46f, 1.98f}, {0.4f, 2.02f}}, 10, oscuro).Mover({0.0f, 0.0f, -0.3f})); // gunner ring
-    f.Unir(bloque({0.0f, 2.2f, 0.12f}, {0.8f, 0.36f, 0.04f}, oscuro));                                     // gun shield
-    f.Unir(Forma::Tubo({0.0f, 2.12f, 0.0f}, {0.0f, 2.14f, 0.8f}, 0.03f, 0.025f, 6, Tono::Pavonado));      // gun barrel
-    f.Unir(bloque({0.0f, 0.66f, 2.5f}, {2.2f, 0.26f, 0.14f}, oscuro));                                    // bumper
-    f.Unir(bloque({0.0f, 0.8f, 2.46f}, {1.2f, 0.22f, 0.04f}, Tono::Negro));                               // grille
-    for (int i = -3; i <= 3; ++i) f.Unir(bloque({0.16f * static_cast<float>(i), 0.8f, 2.48f}, {0.05f, 0.24f, 0.03f}, verde));
+    f.Unir(Forma::Torno({{0.46f, 1.85f}, {0.46f, 1.98f}, {0.4f, 2.02f}}, 10, oscuro)
+               .Mover({0.0f, 0.0f, -0.3f}));                                                         // gunner ring
+    f.Unir(bloque({0.0f, 2.2f, 0.12f}, {0.8f, 0.36f, 0.04f}, oscuro));                               // gun shield
+    f.Unir(Forma::Tubo({0.0f, 2.12f, 0.0f}, {0.0f, 2.14f, 0.8f}, 0.03f, 0.025f, 6, Tono::Pavonado)); // gun barrel
+    f.Unir(bloque({0.0f, 0.66f, 2.5f}, {2.2f, 0.26f, 0.14f}, oscuro));                               // bumper
+    f.Unir(bloque({0.0f, 0.8f, 2.46f}, {1.2f, 0.22f, 0.04f}, Tono::Negro));                          // grille
+    for (int i = -3; i <= 3; ++i)
+        f.Unir(bloque({0.16f * static_cast<float>(i), 0.8f, 2.48f}, {0.05f, 0.24f, 0.03f}, verde));
     luces(f, 0.82f, 0.93f, 2.44f, -2.46f, {0.2f, 0.14f, 0.04f});
-    f.Unir(bloque({0.0f, 0.55f, -2.48f}, {2.0f, 0.12f, 0.1f}, oscuro));                                   // rear bumper
+    f.Unir(bloque({0.0f, 0.55f, -2.48f}, {2.0f, 0.12f, 0.1f}, oscuro)); // rear bumper
     for (float s : {-1.0f, 1.0f}) {
-        f.Unir(bloque({s * 1.09f, 1.5f, 0.62f}, {0.06f, 0.22f, 0.12f}, Tono::Negro));                     // mirrors
-        f.Unir(bloque({s * 1.08f, 0.72f, 0.0f}, {0.04f, 0.06f, 2.0f}, oscuro));                           // sills
-        f.Unir(bloque({s * 0.97f, 1.3f, -0.2f}, {0.02f, 0.04f, 0.18f}, Tono::Negro));                     // door handles
+        f.Unir(bloque({s * 1.09f, 1.5f, 0.62f}, {0.06f, 0.22f, 0.12f}, Tono::Negro)); // mirrors
+        f.Unir(bloque({s * 1.08f, 0.72f, 0.0f}, {0.04f, 0.06f, 2.0f}, oscuro));       // sills
+        f.Unir(bloque({s * 0.97f, 1.3f, -0.2f}, {0.02f, 0.04f, 0.18f}, Tono::Negro)); // door handles
     }
-    f.Unir(Forma::Tubo({-0.85f, 1.36f, -2.3f}, {-0.9f, 3.1f, -2.35f}, 0.012f, 0.006f, 4, Tono::Negro));    // antenna
+    f.Unir(Forma::Tubo({-0.85f, 1.36f, -2.3f}, {-0.9f, 3.1f, -2.35f}, 0.012f, 0.006f, 4, Tono::Negro)); // antenna
     Forma v;
-    v.Unir(lado({{0.935f, 1.2f}, {0.97f, 1.2f}, {0.58f, 1.8f}, {0.545f, 1.8f}}, 1.7f, Tono::Negro));     // windscreen
+    v.Unir(lado({{0.935f, 1.2f}, {0.97f, 1.2f}, {0.58f, 1.8f}, {0.545f, 1.8f}}, 1.7f, Tono::Negro)); // windscreen
     for (float s : {-1.0f, 1.0f}) {
         v.Unir(lado({{0.5f, 1.3f}, {0.2f, 1.76f}, {-0.35f, 1.76f}, {-0.35f, 1.3f}}, 0.02f, Tono::Negro, s * 0.962f));
-        v.Unir(lado({{-0.45f, 1.3f}, {-0.45f, 1.76f}, {-0.95f, 1.76f}, {-0.98f, 1.3f}}, 0.02f, Tono::Negro, s * 0.962f));
+        v.Unir(
+            lado({{-0.45f, 1.3f}, {-0.45f, 1.76f}, {-0.95f, 1.76f}, {-0.98f, 1.3f}}, 0.02f, Tono::Negro, s * 0.962f));
     }
     v.Unir(bloque({0.0f, 1.58f, -1.13f}, {1.5f, 0.3f, 0.02f}, Tono::Negro));
     escribir(p, "humvee", f, v, ruedas(0.9f, 0.46f, 1.62f, -1.62f, 0.46f, 0.38f), 180.0f, 501, 0.25f, 0.35f);
@@ -148,31 +174,46 @@ void humvee(Paquete& p) {
 
 void camioneta(Paquete& p) {
     const Tono blanco = Tono::Blanco;
-    Forma f = lado({{2.65f, 0.45f}, {2.65f, 0.92f}, {2.52f, 1.05f}, {1.2f, 1.12f}, {-0.62f, 1.14f}, {-0.62f, 0.88f},
-                    {-2.65f, 0.88f}, {-2.65f, 0.45f}, {-2.2f, 0.45f}, {-2.1f, 0.86f}, {-1.4f, 0.86f}, {-1.3f, 0.45f},
-                    {1.3f, 0.45f}, {1.4f, 0.86f}, {2.1f, 0.86f}, {2.2f, 0.45f}},
+    Forma f = lado({{2.65f, 0.45f},
+                    {2.65f, 0.92f},
+                    {2.52f, 1.05f},
+                    {1.2f, 1.12f},
+                    {-0.62f, 1.14f},
+                    {-0.62f, 0.88f},
+                    {-2.65f, 0.88f},
+                    {-2.65f, 0.45f},
+                    {-2.2f, 0.45f},
+                    {-2.1f, 0.86f},
+                    {-1.4f, 0.86f},
+                    {-1.3f, 0.45f},
+                    {1.3f, 0.45f},
+                    {1.4f, 0.86f},
+                    {2.1f, 0.86f},
+                    {2.2f, 0.45f}},
                    1.96f, blanco);
-    f.Unir(lado({{1.18f, 1.1f}, {0.55f, 1.78f}, {-0.52f, 1.8f}, {-0.6f, 1.1f}}, 1.84f, blanco));       // cab
+    f.Unir(lado({{1.18f, 1.1f}, {0.55f, 1.78f}, {-0.52f, 1.8f}, {-0.6f, 1.1f}}, 1.84f, blanco)); // cab
     // The bed: side walls and the tailgate around the floor.
     for (float s : {-1.0f, 1.0f}) f.Unir(bloque({s * 0.95f, 1.05f, -1.64f}, {0.06f, 0.34f, 2.02f}, blanco));
     f.Unir(bloque({0.0f, 1.05f, -2.62f}, {1.96f, 0.34f, 0.06f}, blanco));
-    f.Unir(bloque({0.0f, 0.9f, -1.62f}, {1.84f, 0.04f, 1.98f}, Tono::PolimeroGris));                      // bed liner
+    f.Unir(bloque({0.0f, 0.9f, -1.62f}, {1.84f, 0.04f, 1.98f}, Tono::PolimeroGris)); // bed liner
     for (float s : {-1.0f, 1.0f}) {
-        f.Unir(bloque({s * 0.99f, 0.95f, 0.2f}, {0.02f, 0.08f, 4.7f}, Tono::Rojo));                       // stripe
-        f.Unir(bloque({s * 1.0f, 1.5f, 1.05f}, {0.06f, 0.16f, 0.12f}, Tono::Negro));                      // mirrors
-        f.Unir(Forma::Tubo({s * 0.85f, 1.14f, -0.75f}, {s * 0.8f, 2.0f, -0.72f}, 0.035f, 0.035f, 6, Tono::Cromo)); // roll bar
+        f.Unir(bloque({s * 0.99f, 0.95f, 0.2f}, {0.02f, 0.08f, 4.7f}, Tono::Rojo));  // stripe
+        f.Unir(bloque({s * 1.0f, 1.5f, 1.05f}, {0.06f, 0.16f, 0.12f}, Tono::Negro)); // mirrors
+        f.Unir(Forma::Tubo({s * 0.85f, 1.14f, -0.75f}, {s * 0.8f, 2.0f, -0.72f}, 0.035f, 0.035f, 6,
+                           Tono::Cromo)); // roll bar
     }
     f.Unir(Forma::Tubo({-0.8f, 2.0f, -0.72f}, {0.8f, 2.0f, -0.72f}, 0.035f, 0.035f, 6, Tono::Cromo));
-    f.Unir(bloque({0.0f, 2.04f, -0.72f}, {1.1f, 0.08f, 0.1f}, Tono::Negro));                                // light bar
-    f.Unir(bloque({0.0f, 0.62f, 2.68f}, {2.0f, 0.2f, 0.12f}, Tono::Cromo));                                 // bumper
-    f.Unir(bloque({0.0f, 0.85f, 2.66f}, {1.1f, 0.2f, 0.03f}, Tono::Negro));                                 // grille
-    f.Unir(bloque({0.0f, 0.85f, 2.68f}, {0.16f, 0.12f, 0.02f}, Tono::Cromo));                               // badge
+    f.Unir(bloque({0.0f, 2.04f, -0.72f}, {1.1f, 0.08f, 0.1f}, Tono::Negro));  // light bar
+    f.Unir(bloque({0.0f, 0.62f, 2.68f}, {2.0f, 0.2f, 0.12f}, Tono::Cromo));   // bumper
+    f.Unir(bloque({0.0f, 0.85f, 2.66f}, {1.1f, 0.2f, 0.03f}, Tono::Negro));   // grille
+    f.Unir(bloque({0.0f, 0.85f, 2.68f}, {0.16f, 0.12f, 0.02f}, Tono::Cromo)); // badge
     luces(f, 0.74f, 0.88f, 2.64f, -2.64f, {0.26f, 0.12f, 0.04f});
     f.Unir(bloque({0.0f, 0.52f, -2.68f}, {1.9f, 0.12f, 0.1f}, Tono::Cromo));
     Forma v;
     v.Unir(lado({{1.16f, 1.16f}, {1.2f, 1.16f}, {0.6f, 1.74f}, {0.56f, 1.74f}}, 1.66f, Tono::Negro));
     for (float s : {-1.0f, 1.0f})
-        v.Unir(lado({{0.85f, 1.22f}, {0.45f, 1.72f}, {-0.48f, 1.72f}, {-0.52f, 1.22f}}, 0.02f, Tono::Negro, s * 0.922f));
+        v.Unir(
+            lado({{0.85f, 1.22f}, {0.45f, 1.72f}, {-0.48f, 1.72f}, {-0.52f, 1.22f}}, 0.02f, Tono::Negro, s * 0.922f));
     v.Unir(bloque({0.0f, 1.5f, -0.61f}, {1.4f, 0.3f, 0.02f}, Tono::Negro));
     escribir(p, "camioneta", f, v, ruedas(0.86f, 0.42f, 1.75f, -1.75f, 0.42f, 0.32f), 180.0f, 502, 0.3f, 0.45f);
 }
@@ -183,33 +224,53 @@ void camion(Paquete& p) {
     const Tono verde = Tono::VerdeMilitar;
     const Tono oscuro = Tono::VerdeMilitarOscuro;
     Forma f;
-    f.Unir(bloque({0.0f, 0.85f, -0.2f}, {1.0f, 0.3f, 7.0f}, Tono::Negro));                                 // chassis rails
-    f.Unir(lado({{3.7f, 0.95f}, {3.7f, 1.62f}, {3.58f, 1.76f}, {2.4f, 1.9f}, {2.4f, 0.95f}}, 2.0f, verde)); // bonnet
+    f.Unir(bloque({0.0f, 0.85f, -0.2f}, {1.0f, 0.3f, 7.0f}, Tono::Negro)); // chassis rails
+    f.Unir(lado({{3.7f, 0.95f}, {3.7f, 1.62f}, {3.58f, 1.76f}, {2.4f, 1.9f}, {2.4f, 0.95f}}, 2.0f, verde));   // bonnet
     f.Unir(lado({{2.42f, 1.0f}, {2.36f, 2.88f}, {2.22f, 3.04f}, {0.9f, 3.06f}, {0.88f, 1.0f}}, 2.4f, verde)); // cab
     for (float s : {-1.0f, 1.0f}) {
         // Front wings over the wheels, steps, tanks and the exhaust.
-        f.Unir(lado({{3.55f, 1.05f}, {3.3f, 1.6f}, {2.1f, 1.6f}, {1.85f, 1.05f}, {2.05f, 1.05f}, {2.25f, 1.42f},
-                     {3.15f, 1.42f}, {3.35f, 1.05f}},
+        f.Unir(lado({{3.55f, 1.05f},
+                     {3.3f, 1.6f},
+                     {2.1f, 1.6f},
+                     {1.85f, 1.05f},
+                     {2.05f, 1.05f},
+                     {2.25f, 1.42f},
+                     {3.15f, 1.42f},
+                     {3.35f, 1.05f}},
                     0.5f, oscuro, s * 1.02f));
         f.Unir(bloque({s * 1.05f, 0.85f, 1.55f}, {0.4f, 0.08f, 0.5f}, Tono::Negro));
         f.Unir(Forma::Tubo({s * 1.0f, 0.95f, -0.2f}, {s * 1.0f, 0.95f, 0.55f}, 0.28f, 0.28f, 8, Tono::Acero)); // tanks
-        f.Unir(bloque({s * 1.24f, 2.5f, 2.1f}, {0.05f, 0.34f, 0.2f}, Tono::Negro));                        // mirror
+        f.Unir(bloque({s * 1.24f, 2.5f, 2.1f}, {0.05f, 0.34f, 0.2f}, Tono::Negro));                            // mirror
     }
-    f.Unir(Forma::Tubo({1.28f, 1.5f, 0.92f}, {1.28f, 3.35f, 0.92f}, 0.07f, 0.07f, 6, Tono::Pavonado));     // exhaust
+    f.Unir(Forma::Tubo({1.28f, 1.5f, 0.92f}, {1.28f, 3.35f, 0.92f}, 0.07f, 0.07f, 6, Tono::Pavonado)); // exhaust
     // Bed: floor, drop sides, then the canvas over its hoops.
     f.Unir(bloque({0.0f, 1.32f, -1.5f}, {2.46f, 0.16f, 4.5f}, oscuro));
     for (float s : {-1.0f, 1.0f}) f.Unir(bloque({s * 1.21f, 1.7f, -1.5f}, {0.05f, 0.6f, 4.5f}, verde));
     f.Unir(bloque({0.0f, 1.7f, -3.73f}, {2.46f, 0.6f, 0.05f}, verde));
-    f.Unir(seccion({{-1.22f, 1.95f}, {1.22f, 1.95f}, {1.22f, 2.62f}, {1.02f, 2.96f}, {0.5f, 3.12f}, {-0.5f, 3.12f},
-                    {-1.02f, 2.96f}, {-1.22f, 2.62f}},
+    f.Unir(seccion({{-1.22f, 1.95f},
+                    {1.22f, 1.95f},
+                    {1.22f, 2.62f},
+                    {1.02f, 2.96f},
+                    {0.5f, 3.12f},
+                    {-0.5f, 3.12f},
+                    {-1.02f, 2.96f},
+                    {-1.22f, 2.62f}},
                    0.72f, -3.6f, Tono::Lona));
-    for (int i = 0; i < 4; ++i)                                                                             // tarp straps
-        f.Unir(seccion({{-1.24f, 1.95f}, {1.24f, 1.95f}, {1.24f, 2.63f}, {1.03f, 2.98f}, {0.5f, 3.14f}, {-0.5f, 3.14f},
-                        {-1.03f, 2.98f}, {-1.24f, 2.63f}},
-                       0.3f - 1.2f * static_cast<float>(i), 0.26f - 1.2f * static_cast<float>(i), Tono::VerdeMilitarOscuro));
-    f.Unir(bloque({0.0f, 0.78f, 3.78f}, {2.3f, 0.24f, 0.16f}, Tono::Negro));                                // bumper
-    f.Unir(bloque({0.0f, 1.3f, 3.71f}, {1.3f, 0.55f, 0.03f}, Tono::Negro));                                 // grille
-    for (int i = -3; i <= 3; ++i) f.Unir(bloque({0.18f * static_cast<float>(i), 1.3f, 3.73f}, {0.05f, 0.56f, 0.03f}, oscuro));
+    for (int i = 0; i < 4; ++i) // tarp straps
+        f.Unir(seccion({{-1.24f, 1.95f},
+                        {1.24f, 1.95f},
+                        {1.24f, 2.63f},
+                        {1.03f, 2.98f},
+                        {0.5f, 3.14f},
+                        {-0.5f, 3.14f},
+                        {-1.03f, 2.98f},
+                        {-1.24f, 2.63f}},
+                       0.3f - 1.2f * static_cast<float>(i), 0.26f - 1.2f * static_cast<float>(i),
+                       Tono::VerdeMilitarOscuro));
+    f.Unir(bloque({0.0f, 0.78f, 3.78f}, {2.3f, 0.24f, 0.16f}, Tono::Negro)); // bumper
+    f.Unir(bloque({0.0f, 1.3f, 3.71f}, {1.3f, 0.55f, 0.03f}, Tono::Negro));  // grille
+    for (int i = -3; i <= 3; ++i)
+        f.Unir(bloque({0.18f * static_cast<float>(i), 1.3f, 3.73f}, {0.05f, 0.56f, 0.03f}, oscuro));
     luces(f, 0.9f, 1.15f, 3.72f, -3.76f, {0.24f, 0.2f, 0.04f});
     std::vector<Pieza> rs = ruedas(1.02f, 0.58f, 2.7f, -2.3f, 0.58f, 0.46f);
     {
@@ -231,7 +292,7 @@ Forma helice() {
     f.Girar(math::euler(90.0f, 0.0f, 0.0f)); // spinner along +z
     for (int i = 0; i < 4; ++i) {
         Forma pala = Forma::Caja({0.0f, 1.05f, 0.0f}, {0.32f, 1.9f, 0.06f}, Tono::Negro);
-        pala.Girar(math::euler(0.0f, 22.0f, 0.0f));                   // blade pitch
+        pala.Girar(math::euler(0.0f, 22.0f, 0.0f)); // blade pitch
         pala.Girar(math::euler(0.0f, 0.0f, 90.0f * static_cast<float>(i)));
         pala.PintarSi([](vec3, vec3 c) { return glm::length(vec2(c.x, c.y)) > 1.8f; }, Tono::Naranja); // tips
         f.Unir(pala);
@@ -243,8 +304,18 @@ void avion(Paquete& p) {
     const Tono gris = Tono::GrisAvion;
     const Tono oscuro = Tono::GrisAvionOscuro;
     // Fuselage: a lathe along z whose rear half sweeps up to the tail.
-    Forma f = Forma::Torno({{0.0f, -15.0f}, {0.5f, -14.4f}, {1.1f, -12.4f}, {1.7f, -9.8f}, {2.15f, -6.8f}, {2.3f, -4.0f},
-                            {2.35f, 4.0f}, {2.3f, 9.0f}, {2.15f, 11.8f}, {1.85f, 13.4f}, {1.2f, 14.6f}, {0.0f, 15.2f}},
+    Forma f = Forma::Torno({{0.0f, -15.0f},
+                            {0.5f, -14.4f},
+                            {1.1f, -12.4f},
+                            {1.7f, -9.8f},
+                            {2.15f, -6.8f},
+                            {2.3f, -4.0f},
+                            {2.35f, 4.0f},
+                            {2.3f, 9.0f},
+                            {2.15f, 11.8f},
+                            {1.85f, 13.4f},
+                            {1.2f, 14.6f},
+                            {0.0f, 15.2f}},
                            12, gris, 15.0f);
     f.Girar(math::euler(90.0f, 0.0f, 0.0f));
     for (vec3& v : f.Vertices) {
@@ -252,12 +323,13 @@ void avion(Paquete& p) {
         v.y *= v.y < 0.0f ? 0.92f : 1.0f; // a flatter belly
     }
     f.PintarSi([](vec3 n, vec3 c) { return c.z > 14.7f && n.z > 0.6f; }, oscuro); // nose cap
-    f.Unir(bloque({0.0f, -2.1f, 0.0f}, {1.6f, 0.1f, 18.0f}, oscuro));                 // keel strip
+    f.Unir(bloque({0.0f, -2.1f, 0.0f}, {1.6f, 0.1f, 18.0f}, oscuro));             // keel strip
     for (float s : {-1.0f, 1.0f}) {
-        f.Unir(lado({{3.6f, -1.9f}, {2.6f, -0.8f}, {-3.4f, -0.8f}, {-4.4f, -1.9f}}, 1.1f, gris, s * 2.1f)); // gear sponsons
-        Forma a = ala(1.5f, 20.0f, 4.2f, 4.6f, 2.2f, 0.55f, 3.3f, 2.3f, 2.45f, 0.2f, gris);            // wing
-        a.PintarSi([](vec3 n, vec3) { return n.z > 0.7f; }, oscuro);                                   // leading edge
-        Forma t = ala(0.4f, 6.6f, -11.6f, 3.0f, 2.9f, 0.25f, -12.6f, 1.5f, 3.0f, 0.12f, gris);         // tail plane
+        f.Unir(lado({{3.6f, -1.9f}, {2.6f, -0.8f}, {-3.4f, -0.8f}, {-4.4f, -1.9f}}, 1.1f, gris,
+                    s * 2.1f));                                                                // gear sponsons
+        Forma a = ala(1.5f, 20.0f, 4.2f, 4.6f, 2.2f, 0.55f, 3.3f, 2.3f, 2.45f, 0.2f, gris);    // wing
+        a.PintarSi([](vec3 n, vec3) { return n.z > 0.7f; }, oscuro);                           // leading edge
+        Forma t = ala(0.4f, 6.6f, -11.6f, 3.0f, 2.9f, 0.25f, -12.6f, 1.5f, 3.0f, 0.12f, gris); // tail plane
         if (s < 0.0f) {
             a.Escalar({-1.0f, 1.0f, 1.0f});
             t.Escalar({-1.0f, 1.0f, 1.0f});
@@ -335,7 +407,8 @@ void paracaidas(Paquete& p) {
         vec3 hombro(a.x < 0.0f ? -0.07f : 0.07f, -0.75f, 0.0f);
         f.Unir(Forma::Tubo(a, hombro, 0.004f, 0.004f, 3, Tono::Cuerda));
     }
-    for (float s : {-1.0f, 1.0f}) f.Unir(Forma::Tubo({s * 0.07f, -0.75f, 0.0f}, {s * 0.09f, -1.0f, 0.0f}, 0.01f, 0.01f, 4, Tono::Cuerda));
+    for (float s : {-1.0f, 1.0f})
+        f.Unir(Forma::Tubo({s * 0.07f, -0.75f, 0.0f}, {s * 0.09f, -1.0f, 0.0f}, 0.01f, 0.01f, 4, Tono::Cuerda));
     Escena e;
     int m = e.AgregarMaterial({"Materiales/Vehiculos/paracaidas", vec4(1.0f), 0.0f, 0.85f});
     int n = e.AgregarNodo("paracaidas");

@@ -28,7 +28,8 @@ std::vector<Triangulo> triangulos(const Escena& e) {
         for (const Primitiva& p : e.Nodos[i].Primitivas)
             for (size_t k = 0; k + 2 < p.M.Indices.size(); k += 3) {
                 Triangulo t;
-                for (int j = 0; j < 3; ++j) t.p[j] = vec3(m * vec4(p.M.Posiciones[p.M.Indices[k + static_cast<size_t>(j)]], 1.0f));
+                for (int j = 0; j < 3; ++j)
+                    t.p[j] = vec3(m * vec4(p.M.Posiciones[p.M.Indices[k + static_cast<size_t>(j)]], 1.0f));
                 t.n = glm::normalize(nm * p.M.Normales[p.M.Indices[k]]);
                 t.uv = p.M.UVs[p.M.Indices[k]];
                 out.push_back(t);
@@ -39,12 +40,14 @@ std::vector<Triangulo> triangulos(const Escena& e) {
 
 } // namespace
 
-bool dibujarVista(const std::vector<std::pair<std::string, Escena>>& modelos, const Lienzo& paleta, const std::string& ruta) {
+bool dibujarVista(const std::vector<std::pair<std::string, Escena>>& modelos, const Lienzo& paleta,
+                  const std::string& ruta) {
     const int celda = 320;
     const int columnas = 5;
     int filas = static_cast<int>((modelos.size() + columnas - 1) / columnas);
     Lienzo l(celda * columnas, celda * std::max(filas, 1), vec4(0.55f, 0.6f, 0.66f, 1.0f));
-    std::vector<float> z(static_cast<size_t>(l.Ancho()) * static_cast<size_t>(l.Alto()), std::numeric_limits<float>::max());
+    std::vector<float> z(static_cast<size_t>(l.Ancho()) * static_cast<size_t>(l.Alto()),
+                         std::numeric_limits<float>::max());
     // Looking from front-right and above at the model's front (+z).
     vec3 adelante = glm::normalize(vec3(-0.55f, -0.45f, -1.0f));
     vec3 derecha = glm::normalize(glm::cross(vec3(0, 1, 0), adelante));

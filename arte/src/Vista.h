@@ -13,4 +13,5 @@
 // Every texture written, side by side on a checkerboard (alpha shows through), 256 pixels each.
 bool dibujarTexturas(const std::string& raiz, const std::vector<std::string>& nombres, const std::string& ruta);
 
-bool dibujarVista(const std::vector<std::pair<std::string, Escena>>& modelos, const Lienzo& paleta, const std::string& ruta);
+bool dibujarVista(const std::vector<std::pair<std::string, Escena>>& modelos, const Lienzo& paleta,
+                  const std::string& ruta);

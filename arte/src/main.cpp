@@ -21,14 +21,21 @@ int main(int argc, char** argv) {
             return true;
         };
         bool ok = false;
-        if (!std::strcmp(argv[i], "--salida")) ok = valor(salida);
-        else if (!std::strcmp(argv[i], "--fuentes")) ok = valor(fuentes);
-        else if (!std::strcmp(argv[i], "--sello")) ok = valor(sello);
-        else if (!std::strcmp(argv[i], "--vista")) ok = valor(vista);
-        else if (!std::strcmp(argv[i], "--solo")) ok = valor(solo);
-        else if (!std::strcmp(argv[i], "--texturas")) ok = valor(hoja);
+        if (!std::strcmp(argv[i], "--salida"))
+            ok = valor(salida);
+        else if (!std::strcmp(argv[i], "--fuentes"))
+            ok = valor(fuentes);
+        else if (!std::strcmp(argv[i], "--sello"))
+            ok = valor(sello);
+        else if (!std::strcmp(argv[i], "--vista"))
+            ok = valor(vista);
+        else if (!std::strcmp(argv[i], "--solo"))
+            ok = valor(solo);
+        else if (!std::strcmp(argv[i], "--texturas"))
+            ok = valor(hoja);
         if (!ok) {
-            std::fprintf(stderr, "uso: tarvok-arte --salida DIR --fuentes ARTE_DIR [--sello FILE] [--vista FILE.png [--solo TEXTO]] [--texturas FILE.png]\n");
+            std::fprintf(stderr, "uso: tarvok-arte --salida DIR --fuentes ARTE_DIR [--sello FILE] [--vista FILE.png "
+                                 "[--solo TEXTO]] [--texturas FILE.png]\n");
             return 2;
         }
     }

@@ -32,8 +32,12 @@ constexpr size_t kMaxElements = 1u << 26; // per accessor; far beyond any real m
 
 // --- Frame conversion (glTF <-> engine: mirror x) ---
 
-vec3 mirror(vec3 v) { return {-v.x, v.y, v.z}; }
-quat mirror(quat q) { return quat(q.w, q.x, -q.y, -q.z); } // quat(w, x, y, z)
+vec3 mirror(vec3 v) {
+    return {-v.x, v.y, v.z};
+}
+quat mirror(quat q) {
+    return quat(q.w, q.x, -q.y, -q.z);
+} // quat(w, x, y, z)
 mat4 mirror(const mat4& m) {
     mat4 s(1.0f);
     s[0][0] = -1.0f;
@@ -49,7 +53,8 @@ double component(const uint8_t* p, int type, bool normalized) {
         std::memcpy(&f, p, 4);
         return f;
     }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? *p / 255.0 : *p;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return normalized ? *p / 255.0 : *p;
     case TINYGLTF_COMPONENT_TYPE_BYTE: {
         int8_t v;
         std::memcpy(&v, p, 1);
@@ -70,7 +75,8 @@ double component(const uint8_t* p, int type, bool normalized) {
         std::memcpy(&v, p, 4);
         return v;
     }
-    default: return 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -144,7 +150,8 @@ bool readNumbers(const tg::Model& m, int index, int n, std::initializer_list<int
         return false;
     } else {
         // A sparse accessor without a base view starts from zeros.
-        for (size_t i = 0; i < out.size(); ++i) out[i] = (static_cast<int>(i % static_cast<size_t>(n)) < comps) ? 0.0 : pad;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = (static_cast<int>(i % static_cast<size_t>(n)) < comps) ? 0.0 : pad;
     }
     if (a.sparse.isSparse) {
         size_t k = static_cast<size_t>(std::max(a.sparse.count, 0));
@@ -153,11 +160,12 @@ bool readNumbers(const tg::Model& m, int index, int n, std::initializer_list<int
             err = "bad sparse accessor";
             return false;
         }
-        const uint8_t* ib = viewBytes(m, a.sparse.indices.bufferView, static_cast<size_t>(std::max(a.sparse.indices.byteOffset, 0)),
-                                      k, static_cast<size_t>(isize), static_cast<size_t>(isize), err);
+        const uint8_t* ib =
+            viewBytes(m, a.sparse.indices.bufferView, static_cast<size_t>(std::max(a.sparse.indices.byteOffset, 0)), k,
+                      static_cast<size_t>(isize), static_cast<size_t>(isize), err);
         size_t elem = static_cast<size_t>(comps * size);
-        const uint8_t* vb = viewBytes(m, a.sparse.values.bufferView, static_cast<size_t>(std::max(a.sparse.values.byteOffset, 0)), k,
-                                      elem, elem, err);
+        const uint8_t* vb = viewBytes(m, a.sparse.values.bufferView,
+                                      static_cast<size_t>(std::max(a.sparse.values.byteOffset, 0)), k, elem, elem, err);
         if (!ib || !vb) return false;
         for (size_t i = 0; i < k; ++i) {
             double target = component(ib + i * static_cast<size_t>(isize), a.sparse.indices.componentType, false);
@@ -171,13 +179,15 @@ bool readNumbers(const tg::Model& m, int index, int n, std::initializer_list<int
     return true;
 }
 
-template <class V, int N> bool readVectors(const tg::Model& m, int index, std::initializer_list<int> allowed, std::vector<V>& out,
-                                           std::string& err, double pad = 0.0) {
+template <class V, int N>
+bool readVectors(const tg::Model& m, int index, std::initializer_list<int> allowed, std::vector<V>& out,
+                 std::string& err, double pad = 0.0) {
     std::vector<double> raw;
     if (!readNumbers(m, index, N, allowed, raw, err, pad)) return false;
     out.resize(raw.size() / N);
     for (size_t i = 0; i < out.size(); ++i)
-        for (int c = 0; c < N; ++c) out[i][c] = static_cast<typename V::value_type>(raw[i * N + static_cast<size_t>(c)]);
+        for (int c = 0; c < N; ++c)
+            out[i][c] = static_cast<typename V::value_type>(raw[i * N + static_cast<size_t>(c)]);
     return true;
 }
 
@@ -201,17 +211,20 @@ bool readPrimitive(const tg::Model& m, const tg::Primitive& p, Primitive& out, s
         return false;
     };
     if (int i = attr("NORMAL"); i >= 0)
-        if (!readVectors<vec3, 3>(m, i, {TINYGLTF_TYPE_VEC3}, out.normals, err) || !sameCount(out.normals.size(), "normal"))
+        if (!readVectors<vec3, 3>(m, i, {TINYGLTF_TYPE_VEC3}, out.normals, err) ||
+            !sameCount(out.normals.size(), "normal"))
             return false;
     if (int i = attr("TANGENT"); i >= 0)
-        if (!readVectors<vec4, 4>(m, i, {TINYGLTF_TYPE_VEC4}, out.tangents, err) || !sameCount(out.tangents.size(), "tangent"))
+        if (!readVectors<vec4, 4>(m, i, {TINYGLTF_TYPE_VEC4}, out.tangents, err) ||
+            !sameCount(out.tangents.size(), "tangent"))
             return false;
     if (int i = attr("COLOR_0"); i >= 0)
         if (!readVectors<vec4, 4>(m, i, {TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4}, out.colors, err, 1.0) ||
             !sameCount(out.colors.size(), "colour"))
             return false;
     if (int i = attr("TEXCOORD_0"); i >= 0)
-        if (!readVectors<vec2, 2>(m, i, {TINYGLTF_TYPE_VEC2}, out.uvs, err) || !sameCount(out.uvs.size(), "texture coordinate"))
+        if (!readVectors<vec2, 2>(m, i, {TINYGLTF_TYPE_VEC2}, out.uvs, err) ||
+            !sameCount(out.uvs.size(), "texture coordinate"))
             return false;
     if (int i = attr("JOINTS_0"); i >= 0) {
         std::vector<vec4> j;
@@ -219,7 +232,8 @@ bool readPrimitive(const tg::Model& m, const tg::Primitive& p, Primitive& out, s
         out.joints.resize(j.size());
         for (size_t k = 0; k < j.size(); ++k) out.joints[k] = glm::ivec4(j[k]);
         int w = attr("WEIGHTS_0");
-        if (w < 0 || !readVectors<vec4, 4>(m, w, {TINYGLTF_TYPE_VEC4}, out.weights, err) || !sameCount(out.weights.size(), "weight")) {
+        if (w < 0 || !readVectors<vec4, 4>(m, w, {TINYGLTF_TYPE_VEC4}, out.weights, err) ||
+            !sameCount(out.weights.size(), "weight")) {
             if (err.empty()) err = "joints without weights";
             return false;
         }
@@ -254,8 +268,10 @@ bool readPrimitive(const tg::Model& m, const tg::Primitive& p, Primitive& out, s
         tri.assign(ind.begin(), ind.begin() + static_cast<long>(ind.size() - ind.size() % 3));
     } else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
         for (size_t i = 2; i < ind.size(); ++i) {
-            if (i % 2 == 0) tri.insert(tri.end(), {ind[i - 2], ind[i - 1], ind[i]});
-            else tri.insert(tri.end(), {ind[i - 1], ind[i - 2], ind[i]});
+            if (i % 2 == 0)
+                tri.insert(tri.end(), {ind[i - 2], ind[i - 1], ind[i]});
+            else
+                tri.insert(tri.end(), {ind[i - 1], ind[i - 2], ind[i]});
         }
     } else if (mode == TINYGLTF_MODE_TRIANGLE_FAN) {
         for (size_t i = 2; i < ind.size(); ++i) tri.insert(tri.end(), {ind[0], ind[i - 1], ind[i]});
@@ -296,21 +312,26 @@ MaterialData readMaterial(const tg::Model& m, const tg::Material& g) {
     MaterialData d;
     d.name = g.name;
     const auto& pbr = g.pbrMetallicRoughness;
-    for (size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i) d.baseColor[static_cast<int>(i)] = static_cast<float>(pbr.baseColorFactor[i]);
+    for (size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i)
+        d.baseColor[static_cast<int>(i)] = static_cast<float>(pbr.baseColorFactor[i]);
     d.metallic = static_cast<float>(pbr.metallicFactor);
     d.roughness = static_cast<float>(pbr.roughnessFactor);
-    for (size_t i = 0; i < 3 && i < g.emissiveFactor.size(); ++i) d.emissive[static_cast<int>(i)] = static_cast<float>(g.emissiveFactor[i]);
+    for (size_t i = 0; i < 3 && i < g.emissiveFactor.size(); ++i)
+        d.emissive[static_cast<int>(i)] = static_cast<float>(g.emissiveFactor[i]);
     d.baseColorTexture = textureRef(m, pbr.baseColorTexture.index);
     d.normalTexture = textureRef(m, g.normalTexture.index);
     d.normalScale = static_cast<float>(g.normalTexture.scale);
-    d.alphaMode = g.alphaMode == "MASK" ? AlphaMode::Mask : g.alphaMode == "BLEND" ? AlphaMode::Blend : AlphaMode::Opaque;
+    d.alphaMode = g.alphaMode == "MASK"    ? AlphaMode::Mask
+                  : g.alphaMode == "BLEND" ? AlphaMode::Blend
+                                           : AlphaMode::Opaque;
     d.alphaCutoff = static_cast<float>(g.alphaCutoff);
     d.doubleSided = g.doubleSided;
     return d;
 }
 
 // tinygltf hands embedded image bytes here; decoding goes through our image module.
-bool decodeImage(tg::Image* img, const int, std::string* err, std::string*, int, int, const unsigned char* bytes, int size, void*) {
+bool decodeImage(tg::Image* img, const int, std::string* err, std::string*, int, int, const unsigned char* bytes,
+                 int size, void*) {
     image::Pixels p = image::loadMemory(bytes, static_cast<size_t>(std::max(size, 0)));
     if (!p.valid()) {
         if (err) *err += "embedded image could not be decoded\n";
@@ -327,8 +348,12 @@ bool decodeImage(tg::Image* img, const int, std::string* err, std::string*, int,
 
 // Only the file itself is read: any reference to another file is refused, so a model cannot make the game
 // read something outside it.
-bool noFileExists(const std::string&, void*) { return false; }
-std::string sameFilePath(const std::string& p, void*) { return p; }
+bool noFileExists(const std::string&, void*) {
+    return false;
+}
+std::string sameFilePath(const std::string& p, void*) {
+    return p;
+}
 bool noFileRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
     if (err) *err += "refusing to read the external file \"" + path + "\"\n";
     return false;
@@ -360,10 +385,12 @@ bool readNodes(const tg::Model& m, Document& d, std::string& err) {
                 n.translation = mirror(vec3(static_cast<float>(g.translation[0]), static_cast<float>(g.translation[1]),
                                             static_cast<float>(g.translation[2])));
             if (g.rotation.size() == 4)
-                n.rotation = glm::normalize(mirror(quat(static_cast<float>(g.rotation[3]), static_cast<float>(g.rotation[0]),
-                                                        static_cast<float>(g.rotation[1]), static_cast<float>(g.rotation[2]))));
+                n.rotation =
+                    glm::normalize(mirror(quat(static_cast<float>(g.rotation[3]), static_cast<float>(g.rotation[0]),
+                                               static_cast<float>(g.rotation[1]), static_cast<float>(g.rotation[2]))));
             if (g.scale.size() == 3)
-                n.scale = vec3(static_cast<float>(g.scale[0]), static_cast<float>(g.scale[1]), static_cast<float>(g.scale[2]));
+                n.scale = vec3(static_cast<float>(g.scale[0]), static_cast<float>(g.scale[1]),
+                               static_cast<float>(g.scale[2]));
         }
         for (int c : g.children) {
             if (c < 0 || static_cast<size_t>(c) >= m.nodes.size() || static_cast<size_t>(c) == i) {
@@ -394,7 +421,8 @@ bool readNodes(const tg::Model& m, Document& d, std::string& err) {
     int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (static_cast<size_t>(scene) < m.scenes.size()) {
         for (int r : m.scenes[static_cast<size_t>(scene)].nodes)
-            if (r >= 0 && static_cast<size_t>(r) < d.nodes.size() && d.nodes[static_cast<size_t>(r)].parent < 0) d.roots.push_back(r);
+            if (r >= 0 && static_cast<size_t>(r) < d.nodes.size() && d.nodes[static_cast<size_t>(r)].parent < 0)
+                d.roots.push_back(r);
     } else {
         for (size_t i = 0; i < d.nodes.size(); ++i)
             if (d.nodes[i].parent < 0) d.roots.push_back(static_cast<int>(i));
@@ -421,7 +449,8 @@ bool readNodes(const tg::Model& m, Document& d, std::string& err) {
             for (size_t j = 0; j < k.joints.size(); ++j) {
                 mat4 a;
                 for (int c = 0; c < 4; ++c)
-                    for (int r = 0; r < 4; ++r) a[c][r] = static_cast<float>(raw[j * 16 + static_cast<size_t>(c * 4 + r)]);
+                    for (int r = 0; r < 4; ++r)
+                        a[c][r] = static_cast<float>(raw[j * 16 + static_cast<size_t>(c * 4 + r)]);
                 k.inverseBind[j] = mirror(a);
             }
         }
@@ -444,12 +473,16 @@ bool readAnimations(const tg::Model& m, Document& d, std::string& err) {
             }
             Channel ch;
             ch.node = c.target_node;
-            if (c.target_path == "translation") ch.path = ChannelPath::Translation;
-            else if (c.target_path == "rotation") ch.path = ChannelPath::Rotation;
-            else if (c.target_path == "scale") ch.path = ChannelPath::Scale;
-            else continue; // morph weights are not animated here
+            if (c.target_path == "translation")
+                ch.path = ChannelPath::Translation;
+            else if (c.target_path == "rotation")
+                ch.path = ChannelPath::Rotation;
+            else if (c.target_path == "scale")
+                ch.path = ChannelPath::Scale;
+            else
+                continue; // morph weights are not animated here
             const tg::AnimationSampler& s = a.samplers[static_cast<size_t>(c.sampler)];
-            ch.interpolation = s.interpolation == "STEP" ? Interpolation::Step
+            ch.interpolation = s.interpolation == "STEP"          ? Interpolation::Step
                                : s.interpolation == "CUBICSPLINE" ? Interpolation::CubicSpline
                                                                   : Interpolation::Linear;
             std::vector<double> t;
@@ -462,15 +495,18 @@ bool readAnimations(const tg::Model& m, Document& d, std::string& err) {
                 ch.times.push_back(static_cast<float>(t[i]));
             }
             bool rot = ch.path == ChannelPath::Rotation;
-            if (!readVectors<vec4, 4>(m, s.output, {rot ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, ch.values, err)) return false;
+            if (!readVectors<vec4, 4>(m, s.output, {rot ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, ch.values, err))
+                return false;
             size_t perKey = ch.interpolation == Interpolation::CubicSpline ? 3 : 1;
             if (ch.values.size() != ch.times.size() * perKey) {
                 err = "animation values do not match its key times";
                 return false;
             }
             for (vec4& v : ch.values) {
-                if (rot) v = vec4(v.x, -v.y, -v.z, v.w); // mirror of a rotation, stored x, y, z, w
-                else if (ch.path == ChannelPath::Translation) v.x = -v.x;
+                if (rot)
+                    v = vec4(v.x, -v.y, -v.z, v.w); // mirror of a rotation, stored x, y, z, w
+                else if (ch.path == ChannelPath::Translation)
+                    v.x = -v.x;
             }
             if (!ch.times.empty()) out.duration = std::max(out.duration, ch.times.back());
             out.channels.push_back(std::move(ch));
@@ -558,7 +594,9 @@ std::optional<Document> loadFile(const std::string& path, std::string& error, si
     return load(bytes, error);
 }
 
-mat4 localMatrix(const NodeData& n) { return math::trs(n.translation, n.rotation, n.scale); }
+mat4 localMatrix(const NodeData& n) {
+    return math::trs(n.translation, n.rotation, n.scale);
+}
 
 mat4 worldMatrix(const Document& d, int node) {
     mat4 m(1.0f);

@@ -18,14 +18,14 @@ namespace gltf {
 
 struct Primitive {
     std::vector<vec3> positions;
-    std::vector<vec3> normals;   // empty when the file has none
-    std::vector<vec4> tangents;  // xyz, w = bitangent sign
-    std::vector<vec4> colors;    // linear
+    std::vector<vec3> normals;  // empty when the file has none
+    std::vector<vec4> tangents; // xyz, w = bitangent sign
+    std::vector<vec4> colors;   // linear
     std::vector<vec2> uvs;
     std::vector<glm::ivec4> joints; // skinned primitives only
     std::vector<vec4> weights;
-    std::vector<uint32_t> indices;  // triangles
-    int material = -1;              // index into Document::materials; -1 = the default material
+    std::vector<uint32_t> indices; // triangles
+    int material = -1;             // index into Document::materials; -1 = the default material
 };
 
 struct MeshData {
@@ -45,7 +45,7 @@ struct MaterialData {
     vec4 baseColor{1.0f}; // linear, as glTF stores it
     float metallic = 1.0f;
     float roughness = 1.0f;
-    vec3 emissive{0.0f};  // linear
+    vec3 emissive{0.0f}; // linear
     TextureRef baseColorTexture;
     TextureRef normalTexture;
     float normalScale = 1.0f;
@@ -72,9 +72,9 @@ struct NodeData {
 
 struct SkinData {
     std::string name;
-    std::vector<int> joints;        // node indexes, in the order of the vertices' joint numbers
-    std::vector<mat4> inverseBind;  // one per joint (identity when the file has none)
-    int skeleton = -1;              // the root node of the skeleton, when given
+    std::vector<int> joints;       // node indexes, in the order of the vertices' joint numbers
+    std::vector<mat4> inverseBind; // one per joint (identity when the file has none)
+    int skeleton = -1;             // the root node of the skeleton, when given
 };
 
 enum class ChannelPath { Translation, Rotation, Scale };
@@ -84,7 +84,7 @@ struct Channel {
     int node = -1;
     ChannelPath path = ChannelPath::Translation;
     Interpolation interpolation = Interpolation::Linear;
-    std::vector<float> times;  // seconds, increasing
+    std::vector<float> times; // seconds, increasing
     // One value per key (xyz, or a quaternion as x, y, z, w); cubic splines hold in-tangent, value,
     // out-tangent per key.
     std::vector<vec4> values;

@@ -33,9 +33,12 @@ bool readTexture(const Json& j, MaterialDesc::TextureRef& t, std::string& why) {
     t.clamp = wrap == "clamp";
     std::string filter;
     if (json::read(j, "filter", filter)) {
-        if (filter == "point") t.filter = 0;
-        else if (filter == "bilinear") t.filter = 1;
-        else if (filter == "trilinear") t.filter = 2;
+        if (filter == "point")
+            t.filter = 0;
+        else if (filter == "bilinear")
+            t.filter = 1;
+        else if (filter == "trilinear")
+            t.filter = 2;
         else {
             why = "unknown filter \"" + filter + "\"";
             return false;
@@ -53,7 +56,9 @@ vec4 padded(const std::vector<float>& v, bool color) {
 } // namespace
 
 bool isColorProperty(std::string_view name) {
-    auto endsWith = [&](std::string_view s) { return name.size() >= s.size() && name.substr(name.size() - s.size()) == s; };
+    auto endsWith = [&](std::string_view s) {
+        return name.size() >= s.size() && name.substr(name.size() - s.size()) == s;
+    };
     return endsWith("Color") || name == "_SkyTop" || name == "_SkyHorizon" || name == "_SkyBottom" || name == "_Tint";
 }
 
@@ -87,10 +92,14 @@ std::optional<MaterialDesc> parseMaterialFile(std::string_view text, std::string
     }
     std::string cull;
     if (json::read(*doc, "cull", cull)) {
-        if (cull == "back") d.cull = MaterialDesc::Cull::Back;
-        else if (cull == "front") d.cull = MaterialDesc::Cull::Front;
-        else if (cull == "off") d.cull = MaterialDesc::Cull::Off;
-        else d.warnings.push_back("unknown cull \"" + cull + "\"");
+        if (cull == "back")
+            d.cull = MaterialDesc::Cull::Back;
+        else if (cull == "front")
+            d.cull = MaterialDesc::Cull::Front;
+        else if (cull == "off")
+            d.cull = MaterialDesc::Cull::Off;
+        else
+            d.warnings.push_back("unknown cull \"" + cull + "\"");
     }
     auto props = doc->find("properties");
     if (props == doc->end()) return d;

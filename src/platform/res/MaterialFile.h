@@ -43,7 +43,7 @@ struct MaterialDesc {
     std::string shader;       // kind name or shader resource name
     std::optional<int> queue; // render queue, when the file sets one
     Cull cull = Cull::Default;
-    std::vector<Property> properties; // by name
+    std::vector<Property> properties;  // by name
     std::vector<std::string> warnings; // properties skipped, for the caller's log
 
     const Property* find(std::string_view name) const;

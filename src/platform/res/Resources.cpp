@@ -104,10 +104,14 @@ struct MeshBuilder {
         if (anyColors) mesh->setColors(std::move(colors));
         mesh->setSubmeshCount(static_cast<int>(std::max<size_t>(submeshes.size(), 1)));
         for (size_t i = 0; i < submeshes.size(); ++i) mesh->setIndices(std::move(submeshes[i]), static_cast<int>(i));
-        if (allNormals && n > 0) mesh->setNormals(std::move(normals));
-        else mesh->recalculateNormals();
-        if (allTangents && n > 0) mesh->setTangents(std::move(tangents));
-        else if (anyUvs) mesh->recalculateTangents();
+        if (allNormals && n > 0)
+            mesh->setNormals(std::move(normals));
+        else
+            mesh->recalculateNormals();
+        if (allTangents && n > 0)
+            mesh->setTangents(std::move(tangents));
+        else if (anyUvs)
+            mesh->recalculateTangents();
         if (anySkin) mesh->setBoneWeights(std::move(joints), std::move(weights));
         return mesh;
     }
@@ -165,7 +169,8 @@ std::shared_ptr<Mesh> loadMesh(std::string_view name) {
     return mesh;
 }
 
-std::shared_ptr<Texture> imageTexture(const gltf::Document& d, const gltf::TextureRef& ref, bool srgb, const std::string& name) {
+std::shared_ptr<Texture> imageTexture(const gltf::Document& d, const gltf::TextureRef& ref, bool srgb,
+                                      const std::string& name) {
     if (ref.image < 0 || !d.images[static_cast<size_t>(ref.image)].pixels.valid()) return nullptr;
     const image::Pixels& p = d.images[static_cast<size_t>(ref.image)].pixels;
     Texture::Options o;
@@ -230,7 +235,9 @@ std::shared_ptr<Model> loadModel(std::string_view name) {
                 MeshBuilder b;
                 for (size_t i = 0; i < md.primitives.size(); ++i) b.add(md.primitives[i], mat4(1.0f), i);
                 meshes[static_cast<size_t>(n.mesh)] = b.build(md.name.empty() ? n.name : md.name);
-                if (n.skin >= 0) meshes[static_cast<size_t>(n.mesh)]->setBindPoses(doc->skins[static_cast<size_t>(n.skin)].inverseBind);
+                if (n.skin >= 0)
+                    meshes[static_cast<size_t>(n.mesh)]->setBindPoses(
+                        doc->skins[static_cast<size_t>(n.skin)].inverseBind);
             }
             out.mesh = meshes[static_cast<size_t>(n.mesh)];
             for (const gltf::Primitive& p : md.primitives) out.materials.push_back(materialOf(p.material));
@@ -270,25 +277,41 @@ std::shared_ptr<Material> loadMaterial(std::string_view name) {
     }
     if (desc->queue) m->renderQueue = *desc->queue;
     switch (desc->cull) {
-    case MaterialDesc::Cull::Back: m->cull = CullMode::Back; break;
-    case MaterialDesc::Cull::Front: m->cull = CullMode::Front; break;
-    case MaterialDesc::Cull::Off: m->cull = CullMode::Off; break;
-    case MaterialDesc::Cull::Default: break;
+    case MaterialDesc::Cull::Back:
+        m->cull = CullMode::Back;
+        break;
+    case MaterialDesc::Cull::Front:
+        m->cull = CullMode::Front;
+        break;
+    case MaterialDesc::Cull::Off:
+        m->cull = CullMode::Off;
+        break;
+    case MaterialDesc::Cull::Default:
+        break;
     }
     for (const std::string& w : desc->warnings)
         logging::warn("Resources", "material \"" + std::string(name) + "\" (" + *path + "): " + w);
     for (const MaterialDesc::Property& p : desc->properties) {
         switch (p.type) {
-        case MaterialDesc::Property::Type::Float: m->setFloat(p.name, p.value.x); break;
-        case MaterialDesc::Property::Type::Vector: m->setVector(p.name, p.value); break;
-        case MaterialDesc::Property::Type::Color: m->setColor(p.name, p.value); break;
+        case MaterialDesc::Property::Type::Float:
+            m->setFloat(p.name, p.value.x);
+            break;
+        case MaterialDesc::Property::Type::Vector:
+            m->setVector(p.name, p.value);
+            break;
+        case MaterialDesc::Property::Type::Color:
+            m->setColor(p.name, p.value);
+            break;
         case MaterialDesc::Property::Type::Texture: {
             Texture::Options o;
             o.srgb = p.texture.srgb;
             o.wrap = p.texture.clamp ? TextureWrap::Clamp : TextureWrap::Repeat;
-            if (p.texture.filter == 0) o.filter = TextureFilter::Point;
-            else if (p.texture.filter == 1) o.filter = TextureFilter::Bilinear;
-            if (auto t = Resources::texture(p.texture.name, o)) m->setTexture(p.name, t);
+            if (p.texture.filter == 0)
+                o.filter = TextureFilter::Point;
+            else if (p.texture.filter == 1)
+                o.filter = TextureFilter::Bilinear;
+            if (auto t = Resources::texture(p.texture.name, o))
+                m->setTexture(p.name, t);
             else
                 logging::warn("Resources", "material \"" + std::string(name) + "\" (" + *path + "): texture \"" +
                                                p.texture.name + "\" is missing");
@@ -377,9 +400,12 @@ std::shared_ptr<AudioClip> Resources::clip(std::string_view name) {
     return cached(caches().clips, std::string(name), [&] { return loadClip(name); });
 }
 
-void Resources::clear() { caches() = Caches{}; }
+void Resources::clear() {
+    caches() = Caches{};
+}
 
 size_t Resources::cachedCount() {
     Caches& c = caches();
-    return c.meshes.size() + c.models.size() + c.materials.size() + c.textures.size() + c.shaders.size() + c.clips.size();
+    return c.meshes.size() + c.models.size() + c.materials.size() + c.textures.size() + c.shaders.size() +
+           c.clips.size();
 }

@@ -34,8 +34,8 @@ protected:
     std::string log;
 };
 
-const char* const kProps[] = {"roca", "penasco", "roca_musgo", "roca_musgo2", "piedra", "arbusto",
-                              "tocon", "tocon2", "helecho", "tronco", "raices"};
+const char* const kProps[] = {"roca",  "penasco", "roca_musgo", "roca_musgo2", "piedra", "arbusto",
+                              "tocon", "tocon2",  "helecho",    "tronco",      "raices"};
 // Weapon keys and their catalogue lengths.
 const std::pair<const char*, float> kWeapons[] = {{"fusil", 0.86f},         {"pistola", 0.21f},  {"escopeta", 0.98f},
                                                   {"francotirador", 1.11f}, {"fusil_ak", 0.88f}, {"minigun", 1.1f}};
@@ -55,20 +55,22 @@ mat4 nodeWorld(const Model& m, int i) {
     mat4 w(1.0f);
     for (int n = i; n >= 0; n = m.nodes[static_cast<size_t>(n)].parent)
         w = math::trs(m.nodes[static_cast<size_t>(n)].position, m.nodes[static_cast<size_t>(n)].rotation,
-                      m.nodes[static_cast<size_t>(n)].scale) * w;
+                      m.nodes[static_cast<size_t>(n)].scale) *
+            w;
     return w;
 }
 
 TEST_F(ArtePackTest, EveryNamedMaterialLoadsWithItsKindAndTextures) {
     std::map<std::string, ShaderKind> want = {
-        {"Opaco", ShaderKind::Lit},       {"Emisivo", ShaderKind::Lit},     {"Plano", ShaderKind::Unlit},
-        {"Brillo", ShaderKind::Glow},     {"Caja", ShaderKind::Lit},        {"Corteza", ShaderKind::Lit},
-        {"Pino", ShaderKind::Lit},        {"Hojas", ShaderKind::Lit},       {"Agua", ShaderKind::Water},
-        {"Hielo", ShaderKind::Lit},       {"Pasto", ShaderKind::Grass},     {"Flores", ShaderKind::Grass},
+        {"Opaco", ShaderKind::Lit},        {"Emisivo", ShaderKind::Lit}, {"Plano", ShaderKind::Unlit},
+        {"Brillo", ShaderKind::Glow},      {"Caja", ShaderKind::Lit},    {"Corteza", ShaderKind::Lit},
+        {"Pino", ShaderKind::Lit},         {"Hojas", ShaderKind::Lit},   {"Agua", ShaderKind::Water},
+        {"Hielo", ShaderKind::Lit},        {"Pasto", ShaderKind::Grass}, {"Flores", ShaderKind::Grass},
         {"Fogonazo", ShaderKind::Particle}};
     for (const char* t : {"Terreno", "Terreno_desierto", "Terreno_artico", "Terreno_quemada", "Terreno_luna"})
         want[t] = ShaderKind::Terrain;
-    for (const char* c : {"Cielo", "Cielo_desierto", "Cielo_artico", "Cielo_quemada", "Cielo_luna"}) want[c] = ShaderKind::Sky;
+    for (const char* c : {"Cielo", "Cielo_desierto", "Cielo_artico", "Cielo_quemada", "Cielo_luna"})
+        want[c] = ShaderKind::Sky;
     for (const char* p : kProps) want[std::string("Modelos/") + p] = ShaderKind::Lit;
     for (auto [w, largo] : kWeapons) want[std::string("Modelos/arma_") + w] = ShaderKind::Lit;
 
@@ -185,7 +187,8 @@ TEST_F(ArtePackTest, PostShaderHasItsFourPassesAndParameters) {
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->passCount(), 4);
     EXPECT_NE(s->pass(0).source.find("_Umbral"), std::string::npos);
-    for (const char* p : {"_Bloom", "_Intensidad", "_Exposicion", "_Contraste", "_Saturacion", "_Vineta", "_Nitidez", "_Tinte"})
+    for (const char* p :
+         {"_Bloom", "_Intensidad", "_Exposicion", "_Contraste", "_Saturacion", "_Vineta", "_Nitidez", "_Tinte"})
         EXPECT_NE(s->pass(3).source.find(p), std::string::npos) << p;
 }
 
@@ -194,7 +197,8 @@ TEST_F(ArtePackTest, GeneratorWritesTheSameBytesEveryRun) {
     std::string arte = files::executableDirectory() + "/tarvok-arte";
     std::string fuentes = (std::filesystem::path(__FILE__).parent_path() / "../../../arte").lexically_normal().string();
     if (!files::exists(arte)) GTEST_SKIP() << "tarvok-arte is not built beside the tests";
-    std::string otra = (std::filesystem::temp_directory_path() / ("tarvok-arte-" + std::to_string(::getpid()))).string();
+    std::string otra =
+        (std::filesystem::temp_directory_path() / ("tarvok-arte-" + std::to_string(::getpid()))).string();
     std::string orden = "\"" + arte + "\" --salida \"" + otra + "\" --fuentes \"" + fuentes + "\" >/dev/null 2>&1";
     ASSERT_EQ(std::system(orden.c_str()), 0) << orden;
     auto index = files::readText(otra + "/arte.json");
@@ -202,7 +206,8 @@ TEST_F(ArtePackTest, GeneratorWritesTheSameBytesEveryRun) {
     EXPECT_EQ(*index, files::readText(std::string(TARVOK_RESOURCES) + "/arte.json").value_or(""));
     auto j = json::parse(*index);
     ASSERT_TRUE(j);
-    const std::pair<const char*, const char*> kinds[] = {{"mallas", ".glb"}, {"materiales", ".mat.json"}, {"texturas", ".png"}, {"shaders", ".glsl"}};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"mallas", ".glb"}, {"materiales", ".mat.json"}, {"texturas", ".png"}, {"shaders", ".glsl"}};
     int comparados = 0;
     for (auto [kind, ext] : kinds)
         for (const auto& n : (*j)[kind]) {

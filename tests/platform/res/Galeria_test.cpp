@@ -93,7 +93,8 @@ std::shared_ptr<Mesh> mata() {
     std::vector<vec2> uv;
     std::vector<uint32_t> ind;
     for (int i = 0; i < 3; ++i) {
-        float a = 0.45f * std::cos(static_cast<float>(i) * math::kPi / 3.0f), b = 0.45f * std::sin(static_cast<float>(i) * math::kPi / 3.0f);
+        float a = 0.45f * std::cos(static_cast<float>(i) * math::kPi / 3.0f),
+              b = 0.45f * std::sin(static_cast<float>(i) * math::kPi / 3.0f);
         uint32_t v = static_cast<uint32_t>(p.size());
         p.insert(p.end(), {{-a, 0.0f, -b}, {a, 0.0f, b}, {a, 0.55f, b}, {-a, 0.55f, -b}});
         uv.insert(uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
@@ -115,7 +116,8 @@ public:
     std::vector<mat4> matas;
     void update(float) override {
         for (size_t i = 0; i < matas.size(); i += 1023)
-            Render::drawInstanced(malla, material, std::span<const mat4>(matas).subspan(i, std::min<size_t>(1023, matas.size() - i)));
+            Render::drawInstanced(malla, material,
+                                  std::span<const mat4>(matas).subspan(i, std::min<size_t>(1023, matas.size() - i)));
     }
 };
 
@@ -123,7 +125,8 @@ Object& pino(vec3 b, float e, const std::shared_ptr<Mesh>& c, vec4 tinte, bool n
     Object& raiz = Scene::create("Pino");
     raiz.transform().setPosition(b);
     float a = 11.0f * e;
-    pieza(PrimitiveShape::Cylinder, {0.0f, 0.35f * a, 0.0f}, {0.38f * e, 0.35f * a, 0.38f * e}, mat("Corteza"), &raiz.transform());
+    pieza(PrimitiveShape::Cylinder, {0.0f, 0.35f * a, 0.0f}, {0.38f * e, 0.35f * a, 0.38f * e}, mat("Corteza"),
+          &raiz.transform());
     auto agujas = tenido(mat("Pino"), tinte);
     auto blanco = mat("Opaco")->copy();
     blanco->setColor("_Color", vec4(0.93f, 0.95f, 0.98f, 1.0f));
@@ -149,7 +152,8 @@ Object& arbol(vec3 b, float e) {
     Object& raiz = Scene::create("Arbol");
     raiz.transform().setPosition(b);
     float h = 9.0f * e;
-    pieza(PrimitiveShape::Cylinder, {0.0f, 0.3f * h, 0.0f}, {0.45f * e, 0.3f * h, 0.45f * e}, mat("Corteza"), &raiz.transform());
+    pieza(PrimitiveShape::Cylinder, {0.0f, 0.3f * h, 0.0f}, {0.45f * e, 0.3f * h, 0.45f * e}, mat("Corteza"),
+          &raiz.transform());
     Random r(static_cast<uint32_t>(std::trunc(13.0f * b.x + 7.0f * b.z)));
     for (int i = 0; i < 5; ++i) {
         float r1 = r.value(), r2 = r.value();
@@ -255,7 +259,9 @@ void encajar(Object& o, const Bounds& propio, vec3 centro, float tam, float giro
 std::vector<Celda> galeria() {
     std::vector<Celda> celdas;
     const float paso = 3.0f, tam = 2.3f;
-    auto lugar = [&](int fila, int col) { return vec3((static_cast<float>(col) - 3.5f) * paso, 0.0f, static_cast<float>(fila) * paso); };
+    auto lugar = [&](int fila, int col) {
+        return vec3((static_cast<float>(col) - 3.5f) * paso, 0.0f, static_cast<float>(fila) * paso);
+    };
     // A cell's box is what its renderers cover (each renderer counted once); drawn-only fields (grass) get
     // the box they were scattered in.
     std::set<Renderer*> vistos;
@@ -266,7 +272,8 @@ std::vector<Celda> galeria() {
                 if (vistos.count(r)) continue;
                 const Bounds& rb = r->bounds();
                 if (rb.empty() || std::max(rb.size().x, rb.size().z) > 10.0f) continue;
-                if (std::abs(rb.center.x - centro.x) > paso * 0.5f || std::abs(rb.center.z - centro.z) > paso * 0.5f) continue;
+                if (std::abs(rb.center.x - centro.x) > paso * 0.5f || std::abs(rb.center.z - centro.z) > paso * 0.5f)
+                    continue;
                 vistos.insert(r);
                 b.encapsulate(rb);
             }
@@ -283,7 +290,8 @@ std::vector<Celda> galeria() {
         return p;
     };
     // Meshes with their own materials.
-    for (const char* p : {"roca", "penasco", "roca_musgo", "roca_musgo2", "piedra", "arbusto", "helecho", "tocon", "tocon2", "tronco", "raices"}) {
+    for (const char* p : {"roca", "penasco", "roca_musgo", "roca_musgo2", "piedra", "arbusto", "helecho", "tocon",
+                          "tocon2", "tronco", "raices"}) {
         auto m = Resources::mesh(std::string("Modelos/") + p);
         EXPECT_NE(m, nullptr) << p;
         if (!m) continue;
@@ -295,8 +303,12 @@ std::vector<Celda> galeria() {
     // The world's textured primitives.
     {
         vec3 c = siguiente();
-        pieza(PrimitiveShape::Cube, c + vec3(0.0f, 0.55f, 0.0f), {1.7f, 1.05f, 1.3f}, mat("Caja")).transform().setRotation(math::euler(0, 25, 0));
-        pieza(PrimitiveShape::Cube, c + vec3(0.1f, 1.5f, 0.05f), {1.35f, 0.84f, 1.05f}, mat("Caja")).transform().setRotation(math::euler(0, 45, 0));
+        pieza(PrimitiveShape::Cube, c + vec3(0.0f, 0.55f, 0.0f), {1.7f, 1.05f, 1.3f}, mat("Caja"))
+            .transform()
+            .setRotation(math::euler(0, 25, 0));
+        pieza(PrimitiveShape::Cube, c + vec3(0.1f, 1.5f, 0.05f), {1.35f, 0.84f, 1.05f}, mat("Caja"))
+            .transform()
+            .setRotation(math::euler(0, 45, 0));
         anotar("Caja", c, tam);
     }
     {
@@ -337,8 +349,8 @@ std::vector<Celda> galeria() {
         anotar(w, c, tam);
     }
     // Vehicles as the game stores them, turned to show their fronts.
-    const std::pair<const char*, float> vehiculos[] = {{"humvee", 35.0f}, {"camioneta", 35.0f}, {"camion", 215.0f},
-                                                       {"avion", 120.0f}, {"paracaidas", 20.0f}};
+    const std::pair<const char*, float> vehiculos[] = {
+        {"humvee", 35.0f}, {"camioneta", 35.0f}, {"camion", 215.0f}, {"avion", 120.0f}, {"paracaidas", 20.0f}};
     for (auto [v, giro] : vehiculos) {
         auto m = Resources::model(std::string("Vehiculos/") + v);
         EXPECT_NE(m, nullptr) << v;
@@ -358,8 +370,8 @@ std::vector<Celda> galeria() {
         p.material = mat(g);
         Random r(3);
         for (int i = 0; i < 40; ++i)
-            p.matas.push_back(math::trs(c + vec3(r.range(-1.0f, 1.0f), 0.0f, r.range(-1.0f, 1.0f)), math::euler(0, r.range(0.0f, 360.0f), 0),
-                                        vec3(1.1f)));
+            p.matas.push_back(math::trs(c + vec3(r.range(-1.0f, 1.0f), 0.0f, r.range(-1.0f, 1.0f)),
+                                        math::euler(0, r.range(0.0f, 360.0f), 0), vec3(1.1f)));
         anotar(g, c, 0.7f);
     }
     {
@@ -384,19 +396,22 @@ std::vector<Celda> galeria() {
         pieza(PrimitiveShape::Cube, c + vec3(-0.55f, 0.45f, -0.45f), vec3(0.9f), opaco);
         pieza(PrimitiveShape::Sphere, c + vec3(0.55f, 0.45f, -0.45f), vec3(0.9f), emisivo);
         pieza(PrimitiveShape::Cube, c + vec3(-0.55f, 0.45f, 0.55f), vec3(0.8f), plano);
-        pieza(PrimitiveShape::Sphere, c + vec3(0.55f, 0.6f, 0.55f), vec3(1.1f), brillo).get<MeshRenderer>()->castShadows = ShadowMode::Off;
+        pieza(PrimitiveShape::Sphere, c + vec3(0.55f, 0.6f, 0.55f), vec3(1.1f), brillo)
+            .get<MeshRenderer>()
+            ->castShadows = ShadowMode::Off;
         anotar("Opaco/Emisivo/Plano/Brillo", c, 1.2f);
     }
     // The five terrains: the base, then a band for each channel (rock, green, banks, variation).
     for (const char* t : {"Terreno", "Terreno_desierto", "Terreno_artico", "Terreno_quemada", "Terreno_luna"}) {
         vec3 c = siguiente();
-        auto m = terreno(2.6f, 27, 1.6f, [](float x, float z) { return 0.06f * std::sin(x * 3.0f) * std::cos(z * 2.0f) + 0.06f; },
-                         [](float x, float, float, float) {
-                             int banda = std::clamp(static_cast<int>((x + 1.3f) / 0.52f), 0, 4);
-                             vec4 v(0.0f);
-                             if (banda > 0) v[banda - 1] = 1.0f;
-                             return v;
-                         });
+        auto m = terreno(
+            2.6f, 27, 1.6f, [](float x, float z) { return 0.06f * std::sin(x * 3.0f) * std::cos(z * 2.0f) + 0.06f; },
+            [](float x, float, float, float) {
+                int banda = std::clamp(static_cast<int>((x + 1.3f) / 0.52f), 0, 4);
+                vec4 v(0.0f);
+                if (banda > 0) v[banda - 1] = 1.0f;
+                return v;
+            });
         Object& o = conMalla(t, m, mat(t));
         o.transform().setPosition(c);
         anotar(t, c, 0.3f);
@@ -422,23 +437,107 @@ struct Mundo {
 };
 
 const Mundo kMundos[] = {
-    {"valle", "Terreno", "Cielo", {0.72f, 0.79f, 0.86f, 1}, 70, 320, {1, 0.95f, 0.86f, 1}, 1.2f, {44, -30, 0},
-     {0.6f, 0.68f, 0.8f, 1}, {0.46f, 0.5f, 0.46f, 1}, {0.24f, 0.24f, 0.2f, 1}, true, true, true, true, 0, vec4(1), vec4(1)},
-    {"desierto", "Terreno_desierto", "Cielo_desierto", {0.86f, 0.8f, 0.68f, 1}, 60, 300, {1, 0.93f, 0.8f, 1}, 1.45f, {66, 20, 0},
-     {0.75f, 0.72f, 0.65f, 1}, {0.62f, 0.52f, 0.38f, 1}, {0.36f, 0.28f, 0.18f, 1}, false, false, false, false, 2, vec4(1), vec4(1)},
-    {"artico", "Terreno_artico", "Cielo_artico", {0.82f, 0.86f, 0.9f, 1}, 25, 190, {0.86f, 0.9f, 1, 1}, 0.95f, {28, 120, 0},
-     {0.72f, 0.78f, 0.86f, 1}, {0.66f, 0.7f, 0.76f, 1}, {0.5f, 0.52f, 0.56f, 1}, false, true, false, false, 1, vec4(1),
+    {"valle",
+     "Terreno",
+     "Cielo",
+     {0.72f, 0.79f, 0.86f, 1},
+     70,
+     320,
+     {1, 0.95f, 0.86f, 1},
+     1.2f,
+     {44, -30, 0},
+     {0.6f, 0.68f, 0.8f, 1},
+     {0.46f, 0.5f, 0.46f, 1},
+     {0.24f, 0.24f, 0.2f, 1},
+     true,
+     true,
+     true,
+     true,
+     0,
+     vec4(1),
+     vec4(1)},
+    {"desierto",
+     "Terreno_desierto",
+     "Cielo_desierto",
+     {0.86f, 0.8f, 0.68f, 1},
+     60,
+     300,
+     {1, 0.93f, 0.8f, 1},
+     1.45f,
+     {66, 20, 0},
+     {0.75f, 0.72f, 0.65f, 1},
+     {0.62f, 0.52f, 0.38f, 1},
+     {0.36f, 0.28f, 0.18f, 1},
+     false,
+     false,
+     false,
+     false,
+     2,
+     vec4(1),
+     vec4(1)},
+    {"artico",
+     "Terreno_artico",
+     "Cielo_artico",
+     {0.82f, 0.86f, 0.9f, 1},
+     25,
+     190,
+     {0.86f, 0.9f, 1, 1},
+     0.95f,
+     {28, 120, 0},
+     {0.72f, 0.78f, 0.86f, 1},
+     {0.66f, 0.7f, 0.76f, 1},
+     {0.5f, 0.52f, 0.56f, 1},
+     false,
+     true,
+     false,
+     false,
+     1,
+     vec4(1),
      {0.75f, 0.82f, 0.8f, 1}},
-    {"quemada", "Terreno_quemada", "Cielo_quemada", {0.55f, 0.42f, 0.34f, 1}, 40, 230, {1, 0.62f, 0.38f, 1}, 1.1f, {14, -70, 0},
-     {0.66f, 0.52f, 0.46f, 1}, {0.52f, 0.4f, 0.32f, 1}, {0.24f, 0.19f, 0.16f, 1}, false, true, false, false, 0, vec4(1),
+    {"quemada",
+     "Terreno_quemada",
+     "Cielo_quemada",
+     {0.55f, 0.42f, 0.34f, 1},
+     40,
+     230,
+     {1, 0.62f, 0.38f, 1},
+     1.1f,
+     {14, -70, 0},
+     {0.66f, 0.52f, 0.46f, 1},
+     {0.52f, 0.4f, 0.32f, 1},
+     {0.24f, 0.19f, 0.16f, 1},
+     false,
+     true,
+     false,
+     false,
+     0,
+     vec4(1),
      {0.25f, 0.2f, 0.18f, 1}},
-    {"luna", "Terreno_luna", "Cielo_luna", {0.02f, 0.02f, 0.03f, 1}, 260, 700, {1, 0.98f, 0.95f, 1}, 1.6f, {22, 60, 0},
-     {0.16f, 0.17f, 0.2f, 1}, {0.12f, 0.12f, 0.13f, 1}, {0.06f, 0.06f, 0.06f, 1}, false, false, false, false, 2,
-     {0.55f, 0.55f, 0.56f, 1}, vec4(1)},
+    {"luna",
+     "Terreno_luna",
+     "Cielo_luna",
+     {0.02f, 0.02f, 0.03f, 1},
+     260,
+     700,
+     {1, 0.98f, 0.95f, 1},
+     1.6f,
+     {22, 60, 0},
+     {0.16f, 0.17f, 0.2f, 1},
+     {0.12f, 0.12f, 0.13f, 1},
+     {0.06f, 0.06f, 0.06f, 1},
+     false,
+     false,
+     false,
+     false,
+     2,
+     {0.55f, 0.55f, 0.56f, 1},
+     vec4(1)},
 };
 
 // The river winds along the right of the view, clear of the camera.
-float rioX(float z) { return 14.0f * std::sin(z / 35.0f) + 22.0f; }
+float rioX(float z) {
+    return 14.0f * std::sin(z / 35.0f) + 22.0f;
+}
 
 void mundo(const Mundo& b) {
     RenderSettings& s = Render::settings();
@@ -458,14 +557,17 @@ void mundo(const Mundo& b) {
     };
     // Rolling ground that rises into hills behind, with a river valley; coloured by the world builder's rule.
     auto alto = [&](float x, float z) {
-        float h = 9.0f * (P(0.012f * x + 3.0f, 0.012f * z + 1.0f) - 0.5f) + 22.0f * s01((z - 40.0f) / 90.0f) * P(0.02f * x, 0.02f * z + 5.0f);
+        float h = 9.0f * (P(0.012f * x + 3.0f, 0.012f * z + 1.0f) - 0.5f) +
+                  22.0f * s01((z - 40.0f) / 90.0f) * P(0.02f * x, 0.02f * z + 5.0f);
         float rio = 1.0f - s01((std::abs(x - rioX(z)) - 6.0f) / 8.0f);
         return h * (1.0f - 0.8f * rio) - 2.2f * rio + 1.0f;
     };
     auto color = [&](float x, float z, float y, float ny) {
-        float r = std::clamp(0.6f * std::clamp((y - 14.0f) / 10.0f, 0.0f, 1.0f) + s01((1.0f - ny - 0.18f) / 0.2f), 0.0f, 1.0f);
-        float g = std::max(0.7f * 0.85f * std::clamp(3.0f * (P(0.02f * x + 31.0f, 0.02f * z + 7.0f) - 0.6f), 0.0f, 1.0f),
-                           0.35f * std::clamp(1.0f - std::sqrt(x * x + z * z) / 20.0f, 0.0f, 1.0f));
+        float r = std::clamp(0.6f * std::clamp((y - 14.0f) / 10.0f, 0.0f, 1.0f) + s01((1.0f - ny - 0.18f) / 0.2f), 0.0f,
+                             1.0f);
+        float g =
+            std::max(0.7f * 0.85f * std::clamp(3.0f * (P(0.02f * x + 31.0f, 0.02f * z + 7.0f) - 0.6f), 0.0f, 1.0f),
+                     0.35f * std::clamp(1.0f - std::sqrt(x * x + z * z) / 20.0f, 0.0f, 1.0f));
         float bl = 1.0f - s01((std::abs(x - rioX(z)) - 6.0f) / 6.0f);
         float a = 0.45f * std::clamp(2.4f * (P(0.013f * x + 3.0f, 0.013f * z + 50.0f) - 0.55f), 0.0f, 1.0f);
         return vec4(r, g, bl, a);
@@ -498,27 +600,34 @@ void mundo(const Mundo& b) {
         if (std::abs(x - rioX(z)) < 10.0f || (std::abs(x) < 5.0f && z < -10.0f)) continue;
         float u = r.value(), e = r.range(0.8f, 1.35f);
         if (u < 0.35f && (b.pinos || b.arboles)) {
-            if (b.arboles && u < 0.12f) arbol(suelo(x, z), e);
-            else if (b.pinos) pino(suelo(x, z), e, c12, b.tintePinos, b.rio == 1);
+            if (b.arboles && u < 0.12f)
+                arbol(suelo(x, z), e);
+            else if (b.pinos)
+                pino(suelo(x, z), e, c12, b.tintePinos, b.rio == 1);
         } else if (u < 0.7f) {
-            const char* nombre = u < 0.5f ? "roca" : (u < 0.6f ? "penasco" : (b.rio == 0 && b.arboles ? "roca_musgo" : "roca"));
-            Object& o = conMalla(nombre, Resources::mesh(std::string("Modelos/") + nombre), tenido(mat(std::string("Modelos/") + nombre), b.tinteRocas));
+            const char* nombre =
+                u < 0.5f ? "roca" : (u < 0.6f ? "penasco" : (b.rio == 0 && b.arboles ? "roca_musgo" : "roca"));
+            Object& o = conMalla(nombre, Resources::mesh(std::string("Modelos/") + nombre),
+                                 tenido(mat(std::string("Modelos/") + nombre), b.tinteRocas));
             o.transform().setPosition(suelo(x, z) - vec3(0.0f, 0.2f, 0.0f));
             o.transform().setRotation(math::euler(0.0f, r.range(0.0f, 360.0f), 0.0f));
             o.transform().setLocalScale(vec3(1.1f * r.range(1.2f, 2.6f)));
         } else if (b.matas) {
             const char* nombre = u < 0.85f ? "arbusto" : "helecho";
-            Object& o = conMalla(nombre, Resources::mesh(std::string("Modelos/") + nombre), mat(std::string("Modelos/") + nombre));
+            Object& o = conMalla(nombre, Resources::mesh(std::string("Modelos/") + nombre),
+                                 mat(std::string("Modelos/") + nombre));
             o.transform().setPosition(suelo(x, z));
             o.transform().setLocalScale(vec3((u < 0.85f ? 4.0f : 1.6f) * e));
         } else if (u > 0.93f) {
-            Object& o = pieza(PrimitiveShape::Cube, suelo(x, z) + vec3(0.0f, 0.55f, 0.0f), vec3(1.3f, 0.8f, 1.0f) * 1.4f, mat("Caja"));
+            Object& o = pieza(PrimitiveShape::Cube, suelo(x, z) + vec3(0.0f, 0.55f, 0.0f),
+                              vec3(1.3f, 0.8f, 1.0f) * 1.4f, mat("Caja"));
             o.transform().setRotation(math::euler(0.0f, r.range(0.0f, 90.0f), 0.0f));
         }
     }
     // A few props and a crate close to the camera, to see the textures up close.
     pieza(PrimitiveShape::Cube, suelo(-4.0f, -22.0f) + vec3(0.0f, 0.55f, 0.0f), vec3(1.82f, 1.12f, 1.4f), mat("Caja"))
-        .transform().setRotation(math::euler(0.0f, 30.0f, 0.0f));
+        .transform()
+        .setRotation(math::euler(0.0f, 30.0f, 0.0f));
     Object& roca = conMalla("roca", Resources::mesh("Modelos/roca"), tenido(mat("Modelos/roca"), b.tinteRocas));
     roca.transform().setPosition(suelo(5.0f, -18.0f) - vec3(0.0f, 0.1f, 0.0f));
     roca.transform().setLocalScale(vec3(1.8f));
@@ -534,7 +643,8 @@ void mundo(const Mundo& b) {
             float x = r.range(-40.0f, 40.0f), z = r.range(-30.0f, 40.0f);
             if (std::abs(x - rioX(z)) < 8.5f || P(0.025f * x + 9.0f, 0.025f * z + 4.0f) < 0.4f) continue;
             float e = 0.8f + 0.7f * r.value();
-            mat4 m = math::trs(suelo(x, z) - vec3(0, 0.03f, 0), math::euler(0.0f, 360.0f * r.value(), 0.0f), vec3(e, e * (0.8f + 0.5f * r.value()), e));
+            mat4 m = math::trs(suelo(x, z) - vec3(0, 0.03f, 0), math::euler(0.0f, 360.0f * r.value(), 0.0f),
+                               vec3(e, e * (0.8f + 0.5f * r.value()), e));
             (r.value() < 0.12f ? f : p).matas.push_back(m);
         }
     }
@@ -667,7 +777,8 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
     const char* armas[] = {"fusil", "pistola", "escopeta", "francotirador", "fusil_ak", "minigun"};
     std::vector<Bounds> cajas;
     for (int i = 0; i < 6; ++i) {
-        Object& o = conMalla(armas[i], Resources::mesh(std::string("Modelos/arma_") + armas[i]), mat(std::string("Modelos/arma_") + armas[i]));
+        Object& o = conMalla(armas[i], Resources::mesh(std::string("Modelos/arma_") + armas[i]),
+                             mat(std::string("Modelos/arma_") + armas[i]));
         // Two columns of three; muzzles to the right, the right side facing the camera.
         o.transform().setPosition({(i % 2 ? 1.3f : 0.05f), 0.42f - 0.36f * static_cast<float>(i / 2), 0.0f});
         o.transform().setRotation(math::euler(0.0f, 90.0f, 0.0f));
@@ -718,7 +829,8 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
         vec3 p1 = ojo.worldToScreenPoint(pintadas[static_cast<size_t>(k)].max());
         vec3 suma(0.0f);
         int n = 0;
-        for (int y = kAlto - static_cast<int>(std::max(p0.y, p1.y)); y < kAlto - static_cast<int>(std::min(p0.y, p1.y)); ++y)
+        for (int y = kAlto - static_cast<int>(std::max(p0.y, p1.y)); y < kAlto - static_cast<int>(std::min(p0.y, p1.y));
+             ++y)
             for (int x = static_cast<int>(std::min(p0.x, p1.x)); x < static_cast<int>(std::max(p0.x, p1.x)); ++x) {
                 if (x < 0 || y < 0 || x >= kAncho || y >= kAlto) continue;
                 vec3 c(a.px.at(x, y)[0], a.px.at(x, y)[1], a.px.at(x, y)[2]);
@@ -749,7 +861,9 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
         for (int y = 0; y < kAlto / 2; ++y)
             for (int x = 0; x < kAncho / 2; ++x)
                 for (int k = 0; k < 4; ++k)
-                    mundos.rgba[(static_cast<size_t>(fila * kAlto / 2 + y) * static_cast<size_t>(mundos.width) + static_cast<size_t>(x)) * 4 +
+                    mundos.rgba[(static_cast<size_t>(fila * kAlto / 2 + y) * static_cast<size_t>(mundos.width) +
+                                 static_cast<size_t>(x)) *
+                                    4 +
                                 static_cast<size_t>(k)] = p.px.at(x * 2, y * 2)[k];
         ++fila;
         // The sky: bright by day, black on the moon (but for its stars and the sun's glow); the ground in
@@ -771,7 +885,8 @@ TEST(GaleriaTest, EveryAssetRendersWithoutMagentaAndEachWorldLooksItsPart) {
         } else if (id == "artico") {
             EXPECT_GT(tierra.x + tierra.y + tierra.z, 420.0f) << id << " ground is snowy";
         } else if (id == "quemada") {
-            EXPECT_TRUE(tierra.x > tierra.z && tierra.x + tierra.y + tierra.z < 400.0f) << id << " ground is dark earth";
+            EXPECT_TRUE(tierra.x > tierra.z && tierra.x + tierra.y + tierra.z < 400.0f)
+                << id << " ground is dark earth";
         }
     }
     image::writePng(std::string(TARVOK_TEST_OUTPUT) + "/galeria_mundos.png", mundos);

@@ -14,14 +14,17 @@ struct GlbFixture {
 
     // Appends raw data as a buffer view and an accessor; returns the accessor index.
     template <class T>
-    int accessor(const std::vector<T>& data, int componentType, const char* type, size_t count, bool withMinMax = false) {
+    int accessor(const std::vector<T>& data, int componentType, const char* type, size_t count,
+                 bool withMinMax = false) {
         while (bin.size() % 4) bin.push_back(0);
         size_t offset = bin.size();
         bin.resize(offset + data.size() * sizeof(T));
         std::memcpy(bin.data() + offset, data.data(), data.size() * sizeof(T));
         doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", data.size() * sizeof(T)}});
-        nlohmann::json a = {{"bufferView", doc["bufferViews"].size() - 1}, {"componentType", componentType},
-                            {"type", type}, {"count", count}};
+        nlohmann::json a = {{"bufferView", doc["bufferViews"].size() - 1},
+                            {"componentType", componentType},
+                            {"type", type},
+                            {"count", count}};
         if (withMinMax) {
             // POSITION accessors must state their bounds.
             std::vector<float> mn(3, 1e30f), mx(3, -1e30f);
@@ -39,7 +42,8 @@ struct GlbFixture {
 
     std::vector<uint8_t> bytes() {
         nlohmann::json d = doc;
-        if (!bin.empty() && !d.contains("buffers")) d["buffers"] = nlohmann::json::array({{{"byteLength", bin.size()}}});
+        if (!bin.empty() && !d.contains("buffers"))
+            d["buffers"] = nlohmann::json::array({{{"byteLength", bin.size()}}});
         std::string js = d.dump();
         while (js.size() % 4) js.push_back(' ');
         std::vector<uint8_t> b = bin;
@@ -71,8 +75,9 @@ struct GlbFixture {
         int ind = accessor<uint16_t>({0, 1, 2}, 5123, "SCALAR", 3);
         doc["meshes"].push_back(
             {{"name", name},
-             {"primitives", nlohmann::json::array({{{"attributes", {{"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", uv}}},
-                                                    {"indices", ind}}})}});
+             {"primitives",
+              nlohmann::json::array(
+                  {{{"attributes", {{"POSITION", pos}, {"NORMAL", nor}, {"TEXCOORD_0", uv}}}, {"indices", ind}}})}});
         doc["nodes"].push_back({{"name", name}, {"mesh", doc["meshes"].size() - 1}});
         int node = static_cast<int>(doc["nodes"].size() - 1);
         doc["scenes"] = nlohmann::json::array({{{"nodes", nlohmann::json::array({node})}}});

@@ -10,7 +10,8 @@
 namespace {
 
 vec3 faceNormal(const gltf::Primitive& p, size_t tri) {
-    vec3 a = p.positions[p.indices[tri * 3]], b = p.positions[p.indices[tri * 3 + 1]], c = p.positions[p.indices[tri * 3 + 2]];
+    vec3 a = p.positions[p.indices[tri * 3]], b = p.positions[p.indices[tri * 3 + 1]],
+         c = p.positions[p.indices[tri * 3 + 2]];
     return glm::cross(b - a, c - a);
 }
 
@@ -41,7 +42,8 @@ TEST(GltfLoaderTest, NodeTransformsAndAnimationKeysMirrorConsistently) {
     f.doc["animations"] = nlohmann::json::array(
         {{{"name", "andar"},
           {"samplers", nlohmann::json::array({{{"input", times}, {"output", moves}}})},
-          {"channels", nlohmann::json::array({{{"sampler", 0}, {"target", {{"node", n}, {"path", "translation"}}}}})}}});
+          {"channels",
+           nlohmann::json::array({{{"sampler", 0}, {"target", {{"node", n}, {"path", "translation"}}}}})}}});
     std::string err;
     auto d = gltf::load(f.bytes(), err);
     ASSERT_TRUE(d) << err;
@@ -64,16 +66,22 @@ TEST(GltfLoaderTest, MalformedFilesAreRefusedWithAReason) {
     };
     const std::vector<Case> cases = {
         {"empty input", [](GlbFixture&) {}, [](std::vector<uint8_t>) { return std::vector<uint8_t>{}; }},
-        {"truncated file", [](GlbFixture&) {}, [](std::vector<uint8_t> b) { b.resize(40); return b; }},
+        {"truncated file", [](GlbFixture&) {},
+         [](std::vector<uint8_t> b) {
+             b.resize(40);
+             return b;
+         }},
         {"accessor longer than its data", [](GlbFixture& f) { f.doc["accessors"][1]["count"] = 100000; }},
         {"index beyond the vertices", [](GlbFixture& f) { f.bin[f.bin.size() - 2] = 9; }}, // the last index, 2 -> 9
         {"buffer view out of range", [](GlbFixture& f) { f.doc["accessors"][2]["bufferView"] = 42; }},
         {"node that is its own child", [](GlbFixture& f) { f.doc["nodes"][0]["children"] = {0}; }},
-        {"loop of nodes", [](GlbFixture& f) {
+        {"loop of nodes",
+         [](GlbFixture& f) {
              f.doc["nodes"].push_back({{"name", "b"}, {"children", {0}}});
              f.doc["nodes"][0]["children"] = {1};
          }},
-        {"external buffer file", [](GlbFixture& f) {
+        {"external buffer file",
+         [](GlbFixture& f) {
              f.doc["buffers"] = nlohmann::json::array({{{"uri", "../../secreto.bin"}, {"byteLength", f.bin.size()}}});
          }},
     };

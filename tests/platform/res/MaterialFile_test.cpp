@@ -25,9 +25,9 @@ TEST(MaterialFileTest, ValuesBecomeFloatsColoursVectorsAndTextures) {
         vec4 value;
     };
     const Want wants[] = {
-        {"_Color", Type::Color, {0.2f, 0.4f, 0.5f, 0.8f}},     {"_DeepColor", Type::Color, {0.1f, 0.2f, 0.3f, 1.0f}},
-        {"_SkyTop", Type::Color, {1.0f, 0.0f, 0.0f, 1.0f}},    {"_MainTex_ST", Type::Vector, {2.0f, 1.0f, 0.0f, 0.0f}},
-        {"_Offset", Type::Vector, {1.0f, 2.0f, 0.0f, 0.0f}},   {"_Tono", Type::Color, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"_Color", Type::Color, {0.2f, 0.4f, 0.5f, 0.8f}},      {"_DeepColor", Type::Color, {0.1f, 0.2f, 0.3f, 1.0f}},
+        {"_SkyTop", Type::Color, {1.0f, 0.0f, 0.0f, 1.0f}},     {"_MainTex_ST", Type::Vector, {2.0f, 1.0f, 0.0f, 0.0f}},
+        {"_Offset", Type::Vector, {1.0f, 2.0f, 0.0f, 0.0f}},    {"_Tono", Type::Color, {1.0f, 1.0f, 1.0f, 1.0f}},
         {"_WaveScale", Type::Float, {0.07f, 0.0f, 0.0f, 0.0f}},
     };
     for (const Want& w : wants) {

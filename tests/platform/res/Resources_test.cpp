@@ -130,8 +130,9 @@ TEST_F(ResourcesTest, MaterialFilesSetEveryPropertyAndLoadTheirTextures) {
 }
 
 TEST_F(ResourcesTest, MaterialsCanUseALoadedShader) {
-    write("Shaders/Prueba.glsl", "// #pass 0 uno\n#ifdef VERTEX\nin vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n"
-                                 "#endif\n#ifdef FRAGMENT\nout vec4 c;\nuniform float _K;\nvoid main() { c = vec4(_K); }\n#endif\n");
+    write("Shaders/Prueba.glsl",
+          "// #pass 0 uno\n#ifdef VERTEX\nin vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n"
+          "#endif\n#ifdef FRAGMENT\nout vec4 c;\nuniform float _K;\nvoid main() { c = vec4(_K); }\n#endif\n");
     write("Materiales/Propio.mat.json", R"({"shader": "Shaders/Prueba", "properties": {"_K": 0.5}})");
     auto m = Resources::material("Materiales/Propio");
     ASSERT_NE(m, nullptr);
@@ -180,12 +181,14 @@ TEST_F(ResourcesTest, SkinnedMeshesKeepTheirJointsAndInstancesBindTheirBones) {
     int weights = f.accessor<float>({0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0.25f, 0.75f, 0, 0}, 5126, "VEC4", 3);
     f.doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = joints;
     f.doc["meshes"][0]["primitives"][0]["attributes"]["WEIGHTS_0"] = weights;
-    std::vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, -1, 0, 1};
+    std::vector<float> ibm = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,
+                              1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, -1, 0, 1};
     int inversas = f.accessor<float>(ibm, 5126, "MAT4", 2);
     f.doc["nodes"].push_back({{"name", "cadera"}, {"children", {malla + 2}}});
     f.doc["nodes"].push_back({{"name", "pecho"}, {"translation", {0.0, 1.0, 0.0}}});
     f.doc["nodes"][malla]["skin"] = 0;
-    f.doc["skins"] = nlohmann::json::array({{{"joints", {malla + 1, malla + 2}}, {"inverseBindMatrices", inversas}, {"skeleton", malla + 1}}});
+    f.doc["skins"] = nlohmann::json::array(
+        {{{"joints", {malla + 1, malla + 2}}, {"inverseBindMatrices", inversas}, {"skeleton", malla + 1}}});
     f.doc["scenes"][0]["nodes"] = {malla, malla + 1};
     std::vector<uint8_t> b = f.bytes();
     write("Personajes/prueba.glb", std::string(b.begin(), b.end()));
