@@ -205,7 +205,7 @@ Lienzo cielo(const Nubes& n) {
         float elev = (0.5f - (static_cast<float>(y) + 0.5f) / kCieloAlto) * math::kPi; // +pi/2 at the top row
         if (elev <= 0.0f) return vec4(n.luz, 0.0f);
         float phi = uv.x * 2.0f * math::kPi;
-        float d = 1.0f / std::max(std::tan(elev), 0.12f); // distance to the layer point, in layer heights
+        float d = 1.0f / std::max(std::tan(elev), 0.05f); // distance to the layer point, in layer heights
         vec2 q = vec2(std::cos(phi), std::sin(phi)) * d * 1.6f / n.escala;
         q = vec2(q.x * n.estirar.x, q.y * n.estirar.y) + vec2(100.0f);
         // Far away the layer is seen at a grazing angle: drop the fine octaves there.
@@ -215,7 +215,7 @@ Lienzo cielo(const Nubes& n) {
         float c = paso(umbral - n.suavidad, umbral + n.suavidad, dens * 1.25f - 0.12f);
         float espesor = paso(umbral, umbral + 0.35f, dens * 1.25f - 0.12f);
         vec3 col = mezclar(n.luz, n.sombra, espesor * 0.8f);
-        float fundido = paso(0.03f, 0.35f, elev); // clouds melt into the horizon haze
+        float fundido = paso(0.12f, 0.45f, elev); // clouds melt into the horizon haze before they alias
         return vec4(col, c * n.alpha * fundido);
     });
     return l;
