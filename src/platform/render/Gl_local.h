@@ -9,7 +9,7 @@
 
 namespace gl {
 
-enum class Blend : uint8_t { Off, Alpha, Premultiplied, Additive };
+enum class Blend : uint8_t { Off, Alpha, Premultiplied, Additive, One };
 enum class Cull : uint8_t { Off, Back, Front };
 
 // Puts GL into the renderer's known state and forgets what was cached.

@@ -48,14 +48,18 @@ struct Default {
     int id;
     vec4 value; // linear
     bool texture;
+    vec4 given{0.0f}; // as written (sRGB for colours)
 };
 
 struct KindDefaults {
     std::vector<Default> entries;
-    void color(const char* n, vec4 srgb) { entries.push_back({MaterialProperty::id(n), color::toLinear(srgb), false}); }
-    void value(const char* n, vec4 v) { entries.push_back({MaterialProperty::id(n), v, false}); }
-    void value(const char* n, float v) { entries.push_back({MaterialProperty::id(n), vec4(v, 0.0f, 0.0f, 0.0f), false}); }
-    void texture(const char* n) { entries.push_back({MaterialProperty::id(n), vec4(1.0f), true}); }
+    void color(const char* n, vec4 srgb) { entries.push_back({MaterialProperty::id(n), color::toLinear(srgb), false, srgb}); }
+    void value(const char* n, vec4 v) { entries.push_back({MaterialProperty::id(n), v, false, v}); }
+    void value(const char* n, float v) {
+        vec4 x(v, 0.0f, 0.0f, 0.0f);
+        entries.push_back({MaterialProperty::id(n), x, false, x});
+    }
+    void texture(const char* n) { entries.push_back({MaterialProperty::id(n), vec4(1.0f), true, vec4(1.0f)}); }
     const Default* find(int id) const {
         for (auto& e : entries)
             if (e.id == id) return &e;
@@ -91,7 +95,8 @@ const std::array<KindDefaults, kKinds>& defaults() {
         terrain.value("_Metallic", 0.0f);
         terrain.value("_Glossiness", 0.1f);
         auto& water = t[static_cast<int>(ShaderKind::Water)];
-        water.entries[0] = {MaterialProperty::id("_Color"), color::toLinear(vec4(0.25f, 0.55f, 0.6f, 0.6f)), false};
+        vec4 shallow(0.25f, 0.55f, 0.6f, 0.6f);
+        water.entries[0] = {MaterialProperty::id("_Color"), color::toLinear(shallow), false, shallow};
         water.color("_DeepColor", vec4(0.03f, 0.16f, 0.24f, 0.92f));
         water.value("_WaveScale", 0.08f);
         water.value("_WaveSpeed", 1.0f);
@@ -284,14 +289,14 @@ const PropertyValue* Material::find(int id) const { return findIn(values_, id); 
 vec4 Material::getColor(std::string_view n) const {
     int id = MaterialProperty::id(n);
     if (const PropertyValue* v = find(id)) return v->value;
-    if (const Default* d = defaultsOf(kind_).find(id)) return color::toSrgb(d->value);
+    if (const Default* d = defaultsOf(kind_).find(id)) return d->given;
     return vec4(0.0f);
 }
 
 vec4 Material::getVector(std::string_view n) const {
     int id = MaterialProperty::id(n);
     if (const PropertyValue* v = find(id)) return v->value;
-    if (const Default* d = defaultsOf(kind_).find(id)) return d->value;
+    if (const Default* d = defaultsOf(kind_).find(id)) return d->given;
     return vec4(0.0f);
 }
 

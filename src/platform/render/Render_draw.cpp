@@ -278,7 +278,18 @@ void drawSky(Material& sky) {
 // --- Full-screen passes ---
 namespace {
 
-void blitWith(ShaderProgram& p, const RenderTarget& src, RenderTarget* dst, const Material* m) {
+gl::Blend blendOf(PassBlend b) {
+    switch (b) {
+    case PassBlend::Off: return gl::Blend::Off;
+    case PassBlend::Alpha: return gl::Blend::Alpha;
+    case PassBlend::Add: return gl::Blend::One;
+    case PassBlend::Premultiplied: return gl::Blend::Premultiplied;
+    }
+    return gl::Blend::Off;
+}
+
+void blitWith(ShaderProgram& p, const RenderTarget& src, RenderTarget* dst, const Material* m,
+              PassBlend blend = PassBlend::Off) {
     src.resolve();
     if (dst) {
         dst->bind();
@@ -286,7 +297,7 @@ void blitWith(ShaderProgram& p, const RenderTarget& src, RenderTarget* dst, cons
         gl::bindFramebuffer(0);
         glViewport(0, 0, src.width(), src.height());
     }
-    gl::setBlend(gl::Blend::Off);
+    gl::setBlend(blendOf(blend));
     gl::setDepth(false, false);
     gl::setCull(gl::Cull::Off);
     gl::setColorMask(true);
@@ -333,24 +344,27 @@ void blit(const RenderTarget& src, RenderTarget& dst, const Material* material, 
     if (!Device::available()) return;
     Shaders& sh = shaders();
     ShaderProgram* p = nullptr;
+    PassBlend blend = PassBlend::Off;
     if (material) {
         Shader* s = material->kind() == ShaderKind::Custom ? material->shader().get()
                                                             : sh.kinds[static_cast<size_t>(material->kind())].get();
         p = s ? s->program(pass, 0) : nullptr;
+        if (p) blend = s->pass(pass).blend;
     }
     if (!p) {
         // No material, or one whose pass cannot run: a plain copy keeps the picture.
         material = nullptr;
         p = sh.blit ? sh.blit->program(0, 0) : nullptr;
     }
-    if (p) blitWith(*p, src, &dst, material);
+    if (p) blitWith(*p, src, &dst, material, blend);
 }
 
 void blit(const RenderTarget& src, RenderTarget& dst, Shader& shader, int pass) {
     if (!Device::available()) return;
     ShaderProgram* p = shader.program(pass, 0);
+    PassBlend blend = p ? shader.pass(pass).blend : PassBlend::Off;
     if (!p) p = shaders().blit ? shaders().blit->program(0, 0) : nullptr;
-    if (p) blitWith(*p, src, &dst, nullptr);
+    if (p) blitWith(*p, src, &dst, nullptr, blend);
 }
 
 } // namespace Render

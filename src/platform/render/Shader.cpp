@@ -57,7 +57,7 @@ std::shared_ptr<Shader> Shader::fromSource(std::string text, std::string name) {
     auto s = std::shared_ptr<Shader>(new Shader());
     s->name_ = std::move(name);
     if (!s->parse(text)) {
-        logging::warn("Shader", s->name_ + ": " + s->error_);
+        logging::warn("Shader", s->error_);
         return s;
     }
     if (Device::available()) {
@@ -82,29 +82,42 @@ bool Shader::parse(const std::string& text) {
                 error_ = name_ + ":" + std::to_string(lineNo) + ": pass header without an index";
                 return false;
             }
-            passes_.push_back(Pass{index, passName, "", lineNo + 1});
+            passes_.push_back(Pass{index, PassBlend::Off, passName, "", lineNo + 1});
             cur = &passes_.back();
             continue;
+        }
+        std::string_view t = trim(line);
+        if (cur && startsWith(t, "//") && startsWith(trim(t.substr(2)), "#blend")) {
+            std::string_view mode = trim(trim(t.substr(2)).substr(6));
+            if (mode == "add") cur->blend = PassBlend::Add;
+            else if (mode == "alpha") cur->blend = PassBlend::Alpha;
+            else if (mode == "premultiplied") cur->blend = PassBlend::Premultiplied;
+            else if (mode == "off") cur->blend = PassBlend::Off;
+            else {
+                error_ = name_ + ":" + std::to_string(lineNo) + ": unknown blend \"" + std::string(mode) +
+                         "\" (add, alpha, premultiplied or off)";
+                return false;
+            }
         }
         if (cur) cur->source += line + "\n";
         else shared_ += line + "\n";
     }
     if (passes_.empty()) {
-        error_ = "no \"// #pass <index> <name>\" line";
+        error_ = name_ + ": no \"// #pass <index> <name>\" line";
         return false;
     }
     std::sort(passes_.begin(), passes_.end(), [](const Pass& a, const Pass& b) { return a.index < b.index; });
     for (size_t i = 0; i < passes_.size(); i++) {
         const Pass& p = passes_[i];
         if (p.index != static_cast<int>(i)) {
-            error_ = "pass indexes must run 0.." + std::to_string(passes_.size() - 1) + " (pass " +
+            error_ = name_ + ": pass indexes must run 0.." + std::to_string(passes_.size() - 1) + " (pass " +
                      std::to_string(p.index) + " \"" + p.name + "\")";
             return false;
         }
         bool hasVertex = p.source.find("#ifdef VERTEX") != std::string::npos;
         bool hasFragment = p.source.find("#ifdef FRAGMENT") != std::string::npos;
         if (!hasVertex || !hasFragment) {
-            error_ = "pass " + std::to_string(p.index) + " \"" + p.name + "\" lacks an \"#ifdef " +
+            error_ = name_ + ": pass " + std::to_string(p.index) + " \"" + p.name + "\" lacks an \"#ifdef " +
                      (hasVertex ? "FRAGMENT" : "VERTEX") + "\" section";
             return false;
         }
@@ -326,7 +339,7 @@ bool Shader::use(int pass, uint32_t variant) {
 }
 
 int Shader::uniformLocation(std::string_view uniform) const {
-    return current_ ? current_->location(std::string(uniform)) : -1;
+    return current_ ? current_->location(uniform) : -1;
 }
 
 void Shader::setFloat(std::string_view u, float v) {

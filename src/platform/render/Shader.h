@@ -12,7 +12,8 @@
 //     void main() { fragColor = texture(_MainTex, vUV); }
 //     #endif
 //
-// Pass indexes run 0..n-1. The renderer puts the version line (and on GL ES default precisions and
+// Pass indexes run 0..n-1. A line "// #blend add" (or alpha, premultiplied, off) inside a pass sets how
+// full-screen draws of that pass blend into their target (off by default). The renderer puts the version line (and on GL ES default precisions and
 // "#define GLES 1"), "#define VERTEX" or "#define FRAGMENT" and the variant defines in front; errors name the
 // file, the pass and the line of the file. Vertex inputs get fixed locations by name (see kAttribute...).
 //
@@ -58,10 +59,13 @@ enum ShaderVariant : uint32_t {
     kVariantAlphaTest = 1u << 3, // "ALPHATEST": fragments below _Cutoff are discarded
 };
 
+enum class PassBlend { Off, Alpha, Add, Premultiplied };
+
 class Shader {
 public:
     struct Pass {
         int index = 0;
+        PassBlend blend = PassBlend::Off;
         std::string name;
         std::string source; // the pass text after its header line
         int firstLine = 1;  // line of the file where `source` starts

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Texture units: material textures take 0..kMaxMaterialTextures-1 in declaration order.
@@ -42,7 +43,7 @@ struct ShaderProgram {
     const void* lastMaterial = nullptr; // material applied last, to skip re-applying it
     uint32_t lastMaterialVersion = 0;
 
-    GLint location(const std::string& name) const {
+    GLint location(std::string_view name) const {
         for (auto& u : uniforms)
             if (u.first == name) return u.second;
         return -1;

@@ -1,0 +1,322 @@
+#include "platform/app/App.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Color.h"
+#include "platform/render/Light.h"
+#include "platform/render/LodGroup.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Render.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Shader.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/util/Image.h"
+#include "platform/util/Log.h"
+
+#include <glm/gtx/string_cast.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// One GL context for the suite; every test starts from an empty scene and default settings.
+class GlRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AppConfig cfg;
+        cfg.width = 320;
+        cfg.height = 180;
+        cfg.fixedStep = true;
+        cfg.vsync = false;
+        ready = App::init(cfg);
+        if (ready) Render::install();
+        std::filesystem::create_directories(TARVOK_TEST_OUTPUT);
+    }
+    static void TearDownTestSuite() {
+        if (ready) App::shutdown();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ready) << "no GL window (run under xvfb-run)";
+        Scene::reset();
+        Render::settings() = RenderSettings{};
+        Render::settings().msaaSamples = 1;
+    }
+
+    Camera& camera(vec3 pos, vec3 euler, vec4 background = {0, 0, 0, 1}) {
+        Object& o = Scene::create("Cam");
+        o.transform().setPosition(pos);
+        o.transform().setRotation(math::euler(euler));
+        Camera& c = o.add<Camera>();
+        c.clearFlags = CameraClear::Color;
+        c.backgroundColor = background;
+        c.nearPlane = 0.1f;
+        return c;
+    }
+    static std::shared_ptr<Material> unlit(vec4 c) {
+        auto m = Material::create(ShaderKind::Unlit);
+        m->setColor(c);
+        return m;
+    }
+    // Runs the frame steps, renders again and reads the window before it is swapped away.
+    image::Pixels shot(const std::string& name) {
+        App::frame();
+        Render::renderFrame();
+        std::string path = std::string(TARVOK_TEST_OUTPUT) + "/render_" + name + ".png";
+        EXPECT_TRUE(App::capture(path));
+        return image::loadFile(path);
+    }
+    static vec3 at(const image::Pixels& p, vec3 screen) {
+        const uint8_t* q = p.at(static_cast<int>(screen.x), p.height - 1 - static_cast<int>(screen.y));
+        return vec3(q[0], q[1], q[2]);
+    }
+    static inline bool ready = false;
+};
+
+vec3 encoded(vec3 linear) {
+    return vec3(color::linearToSrgb(linear.x), color::linearToSrgb(linear.y), color::linearToSrgb(linear.z)) * 255.0f;
+}
+
+TEST_F(GlRender, ShaderCompileErrorsNameTheFilePassAndLine) {
+    const char* src = "// #pass 0 Broken\n"
+                      "#ifdef VERTEX\n"
+                      "in vec2 aPos;\n"
+                      "void main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n"
+                      "#endif\n"
+                      "#ifdef FRAGMENT\n"
+                      "out vec4 fragColor;\n"
+                      "void main() { fragColor = vec4(missing, 1.0); }\n"
+                      "#endif\n";
+    std::string logged;
+    logging::setSink([&](logging::Level, const std::string& line) { logged += line + "\n"; });
+    auto bad = Shader::fromSource(src, "broken.glsl");
+    logging::setSink({});
+    EXPECT_FALSE(bad->valid());
+    EXPECT_FALSE(bad->isSupported());
+    EXPECT_NE(bad->error().find("broken.glsl pass 0 \"Broken\" (fragment)"), std::string::npos) << bad->error();
+    EXPECT_NE(bad->error().find("broken.glsl:8"), std::string::npos) << bad->error();
+    EXPECT_NE(logged.find("[Shader]"), std::string::npos);
+
+    std::string good = src;
+    good.replace(good.find("missing"), 7, "0.5, 0.5, 0.5");
+    auto ok = Shader::fromSource(good, "good.glsl");
+    EXPECT_TRUE(ok->isSupported()) << ok->error();
+    EXPECT_TRUE(ok->use(0));
+    for (ShaderKind k : {ShaderKind::Lit, ShaderKind::Unlit, ShaderKind::Glow, ShaderKind::Terrain, ShaderKind::Water,
+                         ShaderKind::Sky, ShaderKind::Particle, ShaderKind::Grass})
+        EXPECT_TRUE(Render::builtinShader(k)->isSupported()) << Material::kindName(k);
+}
+
+TEST_F(GlRender, InstancedDrawCallsDoNotGrowWithTheNumberOfTransforms) {
+    camera({0, 30, -10}, {60, 0, 0});
+    auto mesh = Primitives::mesh(PrimitiveShape::Cube);
+    auto mat = Material::create(ShaderKind::Lit);
+    auto drawCalls = [&](int n, int behind) {
+        std::vector<mat4> t;
+        for (int i = 0; i < n; i++)
+            t.push_back(math::trs({static_cast<float>(i % 100) * 0.3f - 15.0f, 0, static_cast<float>(i / 100) * 0.2f}, quat(1, 0, 0, 0), vec3(0.1f)));
+        for (int i = 0; i < behind; i++) t.push_back(math::trs({0, 0, -500.0f - i}, quat(1, 0, 0, 0), vec3(0.1f)));
+        App::frame();
+        for (size_t i = 0; i < t.size(); i += 1023)
+            Render::drawInstanced(mesh, mat, std::span<const mat4>(t.data() + i, std::min<size_t>(1023, t.size() - i)));
+        Render::renderFrame();
+        EXPECT_EQ(Render::stats().instances, n) << "transforms out of view are culled one by one";
+        return Render::stats().drawCalls;
+    };
+    int few = drawCalls(2000, 0);
+    int many = drawCalls(20000, 300);
+    EXPECT_EQ(few, many);
+    EXPECT_LE(many, 4) << "one instanced draw, the screen encode and nothing else";
+}
+
+const char* kPostShader = R"(// #pass 0 Invert
+#ifdef VERTEX
+in vec2 aPos;
+out vec2 vUV;
+void main() { vUV = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+void main() { fragColor = vec4(1.0 - texture(_MainTex, vUV).rgb, 1.0); }
+#endif
+// #pass 1 Lift
+// #blend add
+#ifdef VERTEX
+in vec2 aPos;
+void main() { gl_Position = vec4(aPos, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+uniform float _Lift;
+void main() { fragColor = vec4(vec3(_Lift), 1.0); }
+#endif
+)";
+
+TEST_F(GlRender, PostHookTurnsTheCameraPictureIntoTheScreenWithPassesAndTemporaries) {
+    vec4 bg{0.2f, 0.4f, 0.6f, 1.0f};
+    Camera& cam = camera({0, 0, 0}, {0, 0, 0}, bg);
+    auto mat = Material::create(Shader::fromSource(kPostShader, "post.glsl"));
+    mat->setFloat("_Lift", 0.1f);
+    bool hdr = false;
+    glm::ivec2 size(0);
+    cam.postProcess = [&](const PostContext& c) {
+        hdr = c.source->isHdr();
+        size = {c.source->width(), c.source->height()};
+        auto half = RenderTarget::getTemporary(c.source->width() / 2, c.source->height() / 2, c.source->format());
+        Render::blit(*c.source, *half, mat.get(), 0);
+        Render::blit(*half, *c.destination);
+        Render::blit(*c.source, *c.destination, mat.get(), 1);
+        RenderTarget::releaseTemporary(half);
+    };
+    image::Pixels p = shot("post");
+    EXPECT_TRUE(hdr);
+    EXPECT_EQ(size, glm::ivec2(320, 180));
+    vec3 expected = encoded(glm::min(vec3(1.0f) - vec3(color::toLinear(bg)) + vec3(0.1f), vec3(1.0f)));
+    EXPECT_LT(glm::length(at(p, {160, 90, 0}) - expected), 4.0f) << glm::to_string(at(p, {160, 90, 0}));
+
+    Render::settings().hdr = false;
+    shot("post_ldr");
+    EXPECT_FALSE(hdr);
+    // Sizes below one pixel still give a target.
+    auto tiny = RenderTarget::getTemporary(0, -3);
+    EXPECT_EQ(tiny->width(), 1);
+    EXPECT_EQ(tiny->height(), 1);
+    RenderTarget::releaseTemporary(tiny);
+}
+
+TEST_F(GlRender, ShadowOnlyRenderersCastAShadowButAreNotDrawn) {
+    camera({0, 10, 0}, {90, 0, 0});
+    Object& sunObj = Scene::create("Sol");
+    sunObj.transform().setRotation(math::lookRotation({0.1f, -1.0f, 0.05f}));
+    Light& sun = sunObj.add<Light>(LightType::Directional);
+    sun.shadows = LightShadows::Hard;
+    Render::settings().ambientSky = Render::settings().ambientEquator = Render::settings().ambientGround = {0.2f, 0.2f, 0.2f, 1};
+    Object& ground = Primitives::create(PrimitiveShape::Plane, Material::create(ShaderKind::Lit));
+    ground.transform().setLocalScale(vec3(3.0f));
+    Object& body = Primitives::create(PrimitiveShape::Cube, unlit({1, 0, 0, 1}));
+    body.transform().setPosition({0, 2, 0});
+    body.transform().setLocalScale(vec3(2.0f));
+    body.get<MeshRenderer>()->castShadows = ShadowMode::ShadowsOnly;
+    Object& ghost = Primitives::create(PrimitiveShape::Cube, unlit({0, 1, 0, 1}));
+    ghost.transform().setPosition({4, 2, 0});
+    ghost.get<MeshRenderer>()->castShadows = ShadowMode::Off;
+    ghost.get<MeshRenderer>()->setEnabled(false);
+    image::Pixels p = shot("shadow_only");
+    Camera& cam = *Camera::main();
+    vec3 under = at(p, cam.worldToScreenPoint({0.2f, 0, 0.1f}));
+    vec3 open = at(p, cam.worldToScreenPoint({-6, 0, -3}));
+    EXPECT_LT(under.x, 60.0f) << "no red cube, and the ground under it is dark: " << glm::to_string(under);
+    EXPECT_GT(open.x, under.x + 60.0f) << glm::to_string(open);
+    EXPECT_TRUE(body.get<MeshRenderer>()->isVisible()) << "drawn into the shadow map";
+    EXPECT_FALSE(ghost.get<MeshRenderer>()->isVisible());
+}
+
+TEST_F(GlRender, PerRendererOverridesLeaveTheSharedMaterialAlone) {
+    Camera& cam = camera({0, 0, -5}, {0, 0, 0});
+    auto shared = unlit({1, 1, 1, 1});
+    Object& a = Primitives::create(PrimitiveShape::Quad, shared);
+    a.transform().setPosition({-1, 0, 0});
+    Object& b = Primitives::create(PrimitiveShape::Quad, shared);
+    b.transform().setPosition({1, 0, 0});
+    b.get<MeshRenderer>()->properties().setColor("_Color", {0.07f, 0.065f, 0.06f, 1});
+    image::Pixels p = shot("overrides");
+    EXPECT_GT(at(p, cam.worldToScreenPoint({-1, 0, 0})).x, 250.0f);
+    EXPECT_NEAR(at(p, cam.worldToScreenPoint({1, 0, 0})).x, 0.07f * 255.0f, 2.0f);
+    EXPECT_EQ(shared->color(), vec4(1.0f));
+}
+
+TEST_F(GlRender, SkinnedMeshesFollowTheirBonesOnTheGpu) {
+    Camera& cam = camera({0, 0, -6}, {0, 0, 0});
+    auto mesh = Primitives::createMesh(PrimitiveShape::Cube);
+    std::vector<glm::ivec4> joints(mesh->vertexCount(), glm::ivec4(1, 0, 0, 0));
+    std::vector<vec4> weights(mesh->vertexCount(), vec4(1, 0, 0, 0));
+    mesh->setBoneWeights(joints, weights);
+    mesh->setBindPoses({mat4(1.0f), mat4(1.0f)});
+    Object& root = Scene::create("Cuerpo");
+    Object& hip = Scene::create("Cadera");
+    Object& hand = Scene::create("Mano");
+    hip.transform().setParent(&root.transform(), false);
+    hand.transform().setParent(&hip.transform(), false);
+    hand.transform().setLocalPosition({2, 0, 0});
+    auto& skin = root.add<SkinnedMeshRenderer>(mesh, unlit({0, 0, 1, 1}));
+    skin.bones = {Ref<Object>(hip), Ref<Object>(hand)};
+    image::Pixels p = shot("skinned");
+    EXPECT_GT(at(p, cam.worldToScreenPoint({2, 0, 0})).z, 250.0f) << "the cube moved with the second bone";
+    EXPECT_LT(at(p, cam.worldToScreenPoint({0, 0, 0})).z, 5.0f);
+    EXPECT_TRUE(skin.bounds().contains({2, 0, 0}));
+}
+
+TEST_F(GlRender, LodGroupsAndTheFrustumDecideWhatIsDrawn) {
+    camera({0, 0, 0}, {0, 0, 0});
+    Object& prop = Primitives::create(PrimitiveShape::Cube);
+    prop.add<LodGroup>(0.05f);
+    Object& aside = Primitives::create(PrimitiveShape::Cube);
+    aside.transform().setPosition({0, 0, -20});
+    prop.transform().setPosition({0, 0, 40});
+    shot("lod_far");
+    MeshRenderer* r = prop.get<MeshRenderer>();
+    EXPECT_FALSE(r->isVisible()) << "a 1 m crate at 40 m is under 5 % of the screen height";
+    EXPECT_FALSE(aside.get<MeshRenderer>()->isVisible()) << "behind the camera";
+    prop.transform().setPosition({0, 0, 8});
+    shot("lod_near");
+    EXPECT_TRUE(r->isVisible());
+}
+
+TEST_F(GlRender, CamerasRenderIntoTargetTexturesThatReadBack) {
+    auto target = RenderTarget::create(64, 64);
+    Camera& off = camera({0, 0, -3}, {0, 0, 0}, {0, 1, 0, 1});
+    off.targetTexture = target;
+    off.depth = -1;
+    Primitives::create(PrimitiveShape::Quad, unlit({0, 0, 1, 1}));
+    camera({0, 0, -3}, {0, 0, 0}, {1, 0, 0, 1}).cullingMask = 0;
+    image::Pixels screen = shot("target_screen");
+    image::Pixels tex = target->readPixels();
+    ASSERT_EQ(tex.width, 64);
+    const uint8_t* mid = tex.at(32, 32);
+    const uint8_t* corner = tex.at(1, 1);
+    EXPECT_EQ(vec3(mid[0], mid[1], mid[2]), vec3(0, 0, 255));
+    EXPECT_EQ(vec3(corner[0], corner[1], corner[2]), vec3(0, 255, 0));
+    EXPECT_EQ(at(screen, {160, 90, 0}), vec3(255, 0, 0)) << "the screen camera sees no layer";
+}
+
+TEST_F(GlRender, BrokenContentShowsMagentaOrNothingButNeverStopsTheFrame) {
+    Camera& cam = camera({0, 0, -4}, {0, 0, 0});
+    auto broken = Material::create(Shader::fromSource("// #pass 0 P\n#ifdef VERTEX\nvoid main() { nope; }\n#endif\n#ifdef FRAGMENT\n#endif\n", "roto.glsl"));
+    Object& a = Primitives::create(PrimitiveShape::Quad, broken);
+    a.transform().setPosition({-1, 0, 0});
+    auto bad = Mesh::create("malla");
+    bad->setPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    bad->setIndices({0, 2, 7});
+    Scene::create("Mala").add<MeshRenderer>(bad, unlit({1, 1, 1, 1}));
+    std::string logged;
+    logging::setSink([&](logging::Level, const std::string& line) { logged += line + "\n"; });
+    image::Pixels p = shot("broken");
+    logging::setSink({});
+    EXPECT_EQ(at(p, cam.worldToScreenPoint({-1, 0, 0})), vec3(255, 0, 255));
+    EXPECT_NE(logged.find("indexes past its 3 vertices"), std::string::npos) << logged;
+}
+
+TEST_F(GlRender, MultisamplingSmoothsEdgesAndResolvesIntoTheScreen) {
+    camera({0, 0, -3}, {0, 0, 0});
+    Object& q = Primitives::create(PrimitiveShape::Quad, unlit({1, 1, 1, 1}));
+    q.transform().setRotation(math::euler(0, 0, 17));
+    auto partial = [](const image::Pixels& p) {
+        int n = 0;
+        for (size_t i = 0; i < p.rgba.size(); i += 4)
+            if (p.rgba[i] > 10 && p.rgba[i] < 245) n++;
+        return n;
+    };
+    EXPECT_EQ(partial(shot("msaa_off")), 0);
+    Render::settings().msaaSamples = 4;
+    image::Pixels on = shot("msaa_on");
+    EXPECT_GT(partial(on), 100);
+    EXPECT_EQ(at(on, {160, 90, 0}), vec3(255, 255, 255));
+}
+
+} // namespace
