@@ -1,8 +1,13 @@
 // Tarvok: Royale. Parses the command line, opens the window, starts the game and runs the frame loop.
+#include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "game/LineaDeOrdenes.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
+#include "platform/audio/Audio.h"
+#include "platform/gui/Gui.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "platform/scene/Scene.h"
 
 #include <cstdio>
@@ -12,7 +17,15 @@ namespace {
 // The game's start-up, once the window (or the headless driver) exists: the engine modules, then one
 // scene object carrying the match controller, which builds everything else; then the quick start.
 bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error) {
-    // Engine modules install here, one line each, before any game object exists.
+    // Engine modules first, before any game object exists. Each works headless too: the renderer and
+    // the GUI then draw nothing and the mixer runs on its null device.
+    Render::install();
+    Physics::install();
+    Audio::install();
+    if (!Gui::install()) {
+        error = "no se encontraron las fuentes DejaVu (instala fonts-dejavu-core)";
+        return false;
+    }
 
     Juego& juego = Scene::create("Juego").add<Juego>();
     App::hooks().enteredBackground = [] {
@@ -35,6 +48,7 @@ int main(int argc, char** argv) {
         std::printf("%s", LineaDeOrdenes::Ayuda(cl).c_str());
         return 0;
     }
+    if (auto dir = cl.value("exportar-sonidos")) return Sonidos::Exportar(*dir) ? 0 : 1;
     AppConfig config;
     LineaDeOrdenes::OpcionesJuego opciones;
     if (!LineaDeOrdenes::Configurar(cl, config, error) || !LineaDeOrdenes::LeerJuego(cl, opciones, error)) {
@@ -49,5 +63,6 @@ int main(int argc, char** argv) {
     }
     int code = App::run();
     App::shutdown();
+    Audio::shutdown();
     return code;
 }

@@ -20,6 +20,7 @@ void Declarar(CommandLine& cl) {
     cl.option("datos", "DIR", "guardar ajustes y archivos en DIR en vez de la carpeta del usuario");
     cl.option("apodo", "NOMBRE", "elegir el apodo (3 a 16 letras, números o _)");
     cl.option("demo", "MODO", "empezar a jugar: solo, coop, todos, br, bandera, asesino o escolta");
+    cl.option("exportar-sonidos", "DIR", "escribir cada sonido sintetizado como WAV (mono, 22050 Hz) en DIR y salir");
     cl.flag("help", "mostrar esta ayuda");
 }
 
