@@ -1,0 +1,97 @@
+#include "player/PuntoArma.h"
+
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
+#include "world/Mundo.h"
+#include "world/Paleta.h"
+
+#include <cmath>
+
+namespace {
+
+Object& pieza(Object& padre, int tipo, vec3 local, vec3 escala, const std::shared_ptr<Material>& mat, bool colision) {
+    Object& o = Mundo::Pieza(tipo, padre.transform().position() + local, escala, mat, colision);
+    o.transform().setParent(&padre.transform(), true);
+    return o;
+}
+
+} // namespace
+
+void PuntoArma::Iniciar(int indice, int tipo, vec3 suelo, const std::shared_ptr<Material>& pedestal,
+                        const std::shared_ptr<Material>& luz, bool suelta) {
+    // 1. Identity and place.
+    Indice = indice;
+    Tipo = tipo;
+    Suelta = suelta;
+    transform().setPosition(suelo);
+
+    // 2. The base.
+    if (suelta) {
+        vec4 c = tipo == Botiquin ? vec4(0.3f, 1.0f, 0.4f, 0.35f) : vec4(1.0f, 0.8f, 0.3f, 0.35f);
+        pieza(object(), Mundo::Cilindro, vec3(0.0f, 0.03f, 0.0f), vec3(1.1f, 0.01f, 1.1f), Paleta::Brillo(c), false)
+            .setName("Disco");
+    } else {
+        pieza(object(), Mundo::Cilindro, vec3(0.0f, 0.15f, 0.0f), vec3(1.2f, 0.15f, 1.2f), pedestal, true)
+            .setName("Pedestal");
+        auto disco =
+            tipo == Botiquin ? Paleta::Emisivo(vec4(0.2f, 0.8f, 0.3f, 1.0f), vec4(0.3f, 1.4f, 0.4f, 1.0f)) : luz;
+        pieza(object(), Mundo::Cilindro, vec3(0.0f, 0.31f, 0.0f), vec3(1.0f, 0.02f, 1.0f), disco, false)
+            .setName("Disco");
+    }
+
+    // 3. The item.
+    CrearModelo();
+}
+
+void PuntoArma::CrearModelo() {
+    // Weapon models come from the weapon catalogue's model builder; the points build the two items that are
+    // not weapons themselves.
+    if (Tipo != Municion && Tipo != Botiquin) return;
+    Object& m = Scene::create(Tipo == Municion ? "Municion" : "Botiquin");
+    m.transform().setParent(&transform(), false);
+    m.transform().setLocalPosition(vec3(0.0f, Suelta ? 0.35f : 1.0f, 0.0f));
+    Modelo = &m;
+    auto parte = [&m](int tipo, vec3 local, vec3 escala, const std::shared_ptr<Material>& mat) {
+        Object& o = Mundo::Pieza(tipo, vec3(0.0f), escala, mat, false);
+        o.transform().setParent(&m.transform(), false);
+        o.transform().setLocalPosition(local);
+    };
+    if (Tipo == Municion) {
+        parte(Mundo::Cubo, vec3(0.0f), vec3(0.7f, 0.42f, 0.45f), Mundo::Recurso("Caja"));
+        parte(Mundo::Cubo, vec3(0.0f), vec3(0.72f, 0.06f, 0.47f),
+              Paleta::Emisivo(vec4(1.0f, 0.75f, 0.2f, 1.0f), vec4(0.9f, 0.6f, 0.1f, 1.0f)));
+        return;
+    }
+    parte(Mundo::Cubo, vec3(0.0f), vec3(0.6f, 0.4f, 0.22f), Paleta::Opaco(vec4(0.93f, 0.94f, 0.95f, 1.0f), 0.0f, 0.5f));
+    auto rojo = Paleta::Emisivo(vec4(0.85f, 0.08f, 0.08f, 1.0f), vec4(0.6f, 0.03f, 0.03f, 1.0f));
+    for (float z : {0.112f, -0.112f}) {
+        parte(Mundo::Cubo, vec3(0.0f, 0.0f, z), vec3(0.26f, 0.08f, 0.01f), rojo);
+        parte(Mundo::Cubo, vec3(0.0f, 0.0f, z), vec3(0.08f, 0.26f, 0.01f), rojo);
+    }
+    parte(Mundo::Cubo, vec3(0.0f, 0.23f, 0.0f), vec3(0.22f, 0.05f, 0.05f),
+          Paleta::Opaco(vec4(0.2f, 0.2f, 0.22f, 1.0f), 0.0f, 0.5f));
+}
+
+void PuntoArma::Visible(bool si) {
+    if (si == mostrado) return;
+    mostrado = si;
+    for (Transform* c : transform().children()) c->object().setActive(si);
+}
+
+void PuntoArma::update(float dt) {
+    // Taken loot or drops vanish completely.
+    if (Botin && !Disponible) {
+        Visible(false);
+        return;
+    }
+    Visible(true);
+    // The item shows only while it can be taken, turning and bobbing above its base.
+    Object* m = Modelo.get();
+    if (!m) return;
+    m->setActive(Disponible);
+    if (!Disponible) return;
+    const float h = Suelta ? 0.35f : 1.0f;
+    m->transform().setLocalRotation(m->transform().localRotation() * math::euler(0.0f, 60.0f * dt, 0.0f));
+    m->transform().setLocalPosition(vec3(0.0f, h + 0.08f * std::sin(2.0f * Time::now()), 0.0f));
+}

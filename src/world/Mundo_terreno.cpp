@@ -1,0 +1,217 @@
+// The world's large meshes: the terrain with its layer weights in the vertex colours, the river (water or
+// walkable ice), the sky decoration (the ring band, or the Earth seen from the Moon) and the cone of pines.
+#include "world/Mundo.h"
+
+#include "platform/physics/HeightfieldCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/Color.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/util/Noise.h"
+#include "world/Paleta.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float suave(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float clamp01(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
+}
+
+} // namespace
+
+// --- Terrain ---
+
+// The terrain object stands at the grid's corner so that its heightfield collider (the same triangles as
+// the mesh, split along the same diagonal) lines up with the drawn surface; the mesh is in its local space.
+void Mundo::CrearTerreno() {
+    const size_t N = static_cast<size_t>(n);
+    const float m = static_cast<float>(n - 1);
+    const float esquina = -0.5f * tam;
+    const float celda = tam / m;
+
+    std::vector<vec3> pos(N * N);
+    std::vector<vec2> uv(N * N);
+    for (size_t i = 0; i < N; i++) {
+        for (size_t j = 0; j < N; j++) {
+            float x = (static_cast<float>(j) / m - 0.5f) * tam;
+            float z = (static_cast<float>(i) / m - 0.5f) * tam;
+            size_t k = i * N + j;
+            pos[k] = vec3(x - esquina, alturas[k], z - esquina);
+            uv[k] = vec2(x, z) / 6.0f;
+        }
+    }
+    std::vector<uint32_t> tri;
+    tri.reserve((N - 1) * (N - 1) * 6);
+    for (uint32_t i = 0; i + 1 < N; i++) {
+        for (uint32_t j = 0; j + 1 < N; j++) {
+            uint32_t c = i * static_cast<uint32_t>(N) + j, s = static_cast<uint32_t>(N);
+            tri.insert(tri.end(), {c, c + s, c + 1, c + 1, c + s, c + s + 1});
+        }
+    }
+
+    auto malla = Mesh::create("terreno");
+    malla->setPositions(pos);
+    malla->setUVs(std::move(uv));
+    malla->setIndices(tri);
+    malla->recalculateNormals();
+
+    // Layer weights: red for high ground and steep slopes, green for noise patches and the central
+    // clearing, blue for the river banks, alpha for a second, larger noise.
+    const std::vector<vec3>& normales = malla->normals();
+    std::vector<vec4> col(N * N);
+    for (size_t k = 0; k < N * N; k++) {
+        float x = pos[k].x + esquina, y = pos[k].y, z = pos[k].z + esquina;
+        float ny = normales[k].y;
+        float r = clamp01(0.6f * clamp01((y - 14.0f) / 10.0f) + suave((1.0f - ny - 0.18f) / 0.2f));
+        float g = std::max(0.7f * 0.85f * clamp01(3.0f * (noise::perlin(0.02f * x + 31.0f, 0.02f * z + 7.0f) - 0.6f)),
+                           0.35f * clamp01(1.0f - std::sqrt(x * x + z * z) / 20.0f));
+        float b = 1.0f - suave((std::abs(x - RioX(z)) - 6.0f) / 6.0f);
+        float a = 0.45f * clamp01(2.4f * (noise::perlin(0.013f * x + 3.0f, 0.013f * z + 50.0f) - 0.55f));
+        col[k] = vec4(r, g, b, a);
+    }
+    malla->setColors(std::move(col));
+    malla->recalculateTangents();
+    malla->recalculateBounds();
+
+    Object& o = Scene::create("Terreno");
+    o.transform().setPosition(vec3(esquina, 0.0f, esquina));
+    o.add<MeshRenderer>(malla, Recurso(bioma->Terreno));
+    o.add<HeightfieldCollider>().setHeights(n, n, alturas, vec2(celda, celda));
+}
+
+// --- River ---
+
+void Mundo::CrearRio() {
+    std::vector<vec3> pos;
+    std::vector<vec2> uv;
+    for (float z = -0.5f * tam; z <= 0.5f * tam + 0.001f; z += 2.0f) {
+        float cx = RioX(z);
+        pos.emplace_back(cx - 9.5f, agua, z);
+        pos.emplace_back(cx + 9.5f, agua, z);
+        uv.emplace_back(0.0f, z / 10.0f);
+        uv.emplace_back(1.0f, z / 10.0f);
+    }
+    std::vector<uint32_t> tri;
+    const uint32_t pares = static_cast<uint32_t>(pos.size() / 2);
+    for (uint32_t k = 0; k + 1 < pares; k++) {
+        uint32_t a = 2 * k;
+        tri.insert(tri.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
+    auto malla = Mesh::create("rio");
+    malla->setPositions(pos);
+    malla->setUVs(std::move(uv));
+    malla->setIndices(tri);
+    malla->recalculateNormals();
+    malla->recalculateTangents();
+    malla->recalculateBounds();
+
+    bool hielo = bioma->Rio == 1;
+    Object& o = Scene::create("Rio");
+    MeshRenderer& r = o.add<MeshRenderer>(malla, Recurso(hielo ? "Hielo" : "Agua"));
+    r.castShadows = ShadowMode::Off;
+    // A frozen river is walked on.
+    if (hielo) o.add<MeshCollider>().setMesh(pos, tri);
+}
+
+// --- Sky decoration ---
+
+void Mundo::CrearCielo() {
+    auto esfera = [](const char* nombre, vec3 p, float diametro, vec4 c) {
+        Object& o = Pieza(Esfera, p, vec3(diametro), Paleta::Brillo(c), false);
+        if (nombre) o.setName(nombre);
+        if (auto* r = o.get<MeshRenderer>()) r->castShadows = ShadowMode::Off;
+        return &o;
+    };
+
+    if (!bioma->AnilloEnElCielo) {
+        esfera("Tierra", vec3(-2200.0f, 1700.0f, 3600.0f), 900.0f, vec4(0.32f, 0.52f, 0.92f, 0.92f));
+        esfera("Atmosfera", vec3(-2200.0f, 1700.0f, 3600.0f), 930.0f, vec4(0.5f, 0.7f, 1.0f, 0.18f));
+        return;
+    }
+
+    // The ring: a band of 261 rows of nine vertices arching over the sky, hazier toward the horizon and
+    // fading out at both ends.
+    constexpr int filas = 260;
+    const vec3 neblina(0.76f, 0.84f, 0.95f);
+    std::vector<vec3> pos;
+    std::vector<vec4> col;
+    pos.reserve((filas + 1) * 9);
+    col.reserve((filas + 1) * 9);
+    for (int a = 0; a <= filas; a++) {
+        float c = 0.34f + 5.603185f * static_cast<float>(a) / filas;
+        float h = clamp01(0.3f + 0.4f * clamp01(std::sin(c / 2.0f)));
+        float alfa = 0.85f * suave((std::min(c, 2.0f * math::kPi - c) - 0.34f) / 0.56f);
+        float H = clamp01(noise::perlin(0.08f * static_cast<float>(a), 3.3f));
+        for (int i = 0; i <= 8; i++) {
+            pos.emplace_back(170.0f * (static_cast<float>(i) / 8.0f - 0.5f), 2540.0f - 2600.0f * std::cos(c),
+                             2600.0f * std::sin(c));
+            vec3 base;
+            if (i == 0 || i == 8)
+                base = vec3(0.58f, 0.6f, 0.64f);
+            else if (noise::perlin(0.15f * static_cast<float>(a), 0.5f * static_cast<float>(i)) > 0.66f)
+                base = vec3(0.25f, 0.45f, 0.7f);
+            else
+                base = vec3(0.32f + 0.23f * H, 0.48f + 0.02f * H, 0.25f + 0.13f * H);
+            vec3 rgb = base + (neblina - base) * h;
+            // Vertex colours reach the shader as they are: convert the sRGB design colour here.
+            col.emplace_back(color::toLinear(rgb), alfa);
+        }
+    }
+    std::vector<uint32_t> tri;
+    for (uint32_t a = 0; a < filas; a++) {
+        for (uint32_t i = 0; i < 8; i++) {
+            uint32_t k = 9 * a + i;
+            tri.insert(tri.end(), {k, k + 1, k + 9, k + 1, k + 10, k + 9});
+        }
+    }
+    auto malla = Mesh::create("anillo");
+    malla->setPositions(pos);
+    malla->setColors(std::move(col));
+    malla->setIndices(tri);
+    malla->recalculateNormals();
+    malla->recalculateBounds();
+
+    Object& o = Scene::create("Anillo");
+    MeshRenderer& r = o.add<MeshRenderer>(malla, Paleta::Brillo(vec4(1.0f)));
+    r.castShadows = ShadowMode::Off;
+    r.receiveShadows = false;
+    o.transform().setRotation(math::euler(0.0f, 28.0f, 0.0f));
+
+    esfera("Planeta", vec3(-2600.0f, 1500.0f, 3400.0f), 700.0f, vec4(0.62f, 0.66f, 0.86f, 0.45f));
+    esfera(nullptr, vec3(-1900.0f, 2100.0f, 3600.0f), 110.0f, vec4(0.9f, 0.9f, 0.92f, 0.5f));
+}
+
+// --- Cone ---
+
+std::shared_ptr<Mesh> Mundo::MallaCono(int lados) {
+    lados = std::max(lados, 3);
+    std::vector<vec3> pos;
+    std::vector<vec2> uv;
+    for (int i = 0; i <= lados; i++) {
+        float t = 2.0f * math::kPi * static_cast<float>(i) / static_cast<float>(lados);
+        float u = 3.0f * static_cast<float>(i) / static_cast<float>(lados);
+        pos.emplace_back(std::cos(t), -0.12f * std::sin(2.7f * static_cast<float>(i)), std::sin(t));
+        uv.emplace_back(u, 0.0f);
+        pos.emplace_back(0.0f, 1.0f, 0.0f);
+        uv.emplace_back(u, 1.0f);
+    }
+    std::vector<uint32_t> tri;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(lados); i++) tri.insert(tri.end(), {2 * i, 2 * i + 1, 2 * i + 2});
+    auto malla = Mesh::create("cono");
+    malla->setPositions(pos);
+    malla->setUVs(std::move(uv));
+    malla->setIndices(tri);
+    malla->recalculateNormals();
+    malla->recalculateTangents();
+    malla->recalculateBounds();
+    return malla;
+}
