@@ -86,7 +86,11 @@ float valor3(vec3 p, uint32_t semilla) {
     int ix = static_cast<int>(f.x);
     int iy = static_cast<int>(f.y);
     int iz = static_cast<int>(f.z);
-    auto h = [&](int x, int y, int z) { return azar(x * 73856093 ^ z * 83492791, y, semilla); };
+    // The lattice hash wraps like the C integer it is meant to be: multiply unsigned, then reinterpret.
+    auto h = [&](int x, int y, int z) {
+        uint32_t mezcla = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 83492791u;
+        return azar(static_cast<int>(mezcla), y, semilla);
+    };
     vec3 s = d * d * (3.0f - 2.0f * d);
     float c000 = h(ix, iy, iz), c100 = h(ix + 1, iy, iz), c010 = h(ix, iy + 1, iz), c110 = h(ix + 1, iy + 1, iz);
     float c001 = h(ix, iy, iz + 1), c101 = h(ix + 1, iy, iz + 1), c011 = h(ix, iy + 1, iz + 1);
