@@ -4,9 +4,12 @@
 #include <climits>
 #include <cmath>
 
+// Sections: number conversion and fields, helpers, readers.
+
 namespace Msg {
 namespace {
 
+// --- Number conversion and fields ---
 // Numbers from outside are saturated, never cast out of range.
 int ADouble(double d) {
     if (std::isnan(d)) return 0;

@@ -218,6 +218,8 @@ bool Red::Conectado() const {
 
 // --- The drain (main thread) ---
 void Red::update(float) {
+    // Every finished HTTP request of the game (room counts, accounts, updates) is delivered here, once a
+    // frame, on the main thread.
     HttpClient::shared().poll();
     Continuar();
     Vaciar();

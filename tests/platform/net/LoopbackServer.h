@@ -4,6 +4,8 @@
 // each test program that needs it includes it in one test file.
 #pragma once
 
+// Sections: requests and answers, certificate, server (what arrived, what to send, sessions, accepting).
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>

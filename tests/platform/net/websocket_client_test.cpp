@@ -24,10 +24,18 @@ struct Receiver {
     net::ConcurrentQueue<std::string> messages;
     std::atomic<int> pieces{0};
     std::atomic<bool> ended{false};
+    std::atomic<bool> started{false};
 
     Receiver(std::shared_ptr<WebSocketClient> w, size_t bufferSize) : ws(std::move(w)), buffer(bufferSize) {}
+    // The read in flight refers to this object: the loop ends before it goes.
+    ~Receiver() {
+        if (!started) return;
+        ws->close();
+        waitFor([this] { return ended.load(); });
+    }
 
     void start() {
+        started = true;
         ws->readSome(buffer.data(), buffer.size(), [this](bool ok, size_t n, bool done) {
             if (!ok) {
                 ended = true;
@@ -104,7 +112,7 @@ TEST(WebSocketClientTest, TextsLeaveInOrderAndCloseSaysAdios) {
     EXPECT_EQ(server.closes()[0].code, 1000);
     EXPECT_EQ(server.closes()[0].reason, "adios");
     EXPECT_EQ(ws->state(), WebSocketClient::State::Closed);
-    bool late = true;
+    std::atomic<bool> late{true};
     ws->writeText("tarde", [&](bool ok) { late = ok; });
     ASSERT_TRUE(waitFor([&] { return !late; }));
 }
