@@ -31,12 +31,12 @@ enum class TipoArma : int32_t {
 
 struct DefArma {
     TipoArma Tipo = TipoArma::Fusil;
-    std::string Nombre;      // display name in capitals
-    std::string Modelo;      // model key: mesh "Modelos/arma_" + key, material "Materiales/Modelos/arma_" + key
-    bool Automatica = false; // keeps firing while the trigger is held
-    float Cadencia = 0.0f;   // s between shots
-    float Dano = 0.0f;       // per ray, before head and distance factors
-    float Dispersion = 0.0f; // degrees, largest angle off the aim line
+    std::string Nombre;         // display name in capitals
+    std::string Modelo;         // model key: mesh "Modelos/arma_" + key, material "Materiales/Modelos/arma_" + key
+    bool Automatica = false;    // keeps firing while the trigger is held
+    float Cadencia = 0.0f;      // s between shots
+    float Dano = 0.0f;          // per ray, before head and distance factors
+    float Dispersion = 0.0f;    // degrees, largest angle off the aim line
     float TiempoRecarga = 0.0f; // s
     float Alcance = 0.0f;       // m: shot rays, aim-at-enemy test, rocket aiming ray
     float Retroceso = 0.0f;     // view kick in degrees per shot, shake and model kick
@@ -46,11 +46,11 @@ struct DefArma {
     int Cargador = 0;           // magazine capacity; 0 = never reloads, never fires a ray
     int Reserva = 0;            // reserve of a freshly taken weapon
     int ReservaMax = 0;
-    vec3 EnMano{0.0f};          // m, model position in the first-person hands holder (x right, y up, z forward)
-    float Largo = 0.88f;        // m, weapon length
-    float Agarre = 0.546f;      // m behind EnMano.z: the trigger hand
-    float Delante = 0.264f;     // m behind EnMano.z: the support hand
-    float Mira = 0.075f;        // m, sight line above the bore
+    vec3 EnMano{0.0f};      // m, model position in the first-person hands holder (x right, y up, z forward)
+    float Largo = 0.88f;    // m, weapon length
+    float Agarre = 0.546f;  // m behind EnMano.z: the trigger hand
+    float Delante = 0.264f; // m behind EnMano.z: the support hand
+    float Mira = 0.075f;    // m, sight line above the bore
 
     static constexpr float MultCabeza = 1.5f; // head-shot factor (the sniper rifle doubles instead)
 
@@ -83,5 +83,5 @@ struct ArmaEnMano {
     float Proximo = 0.0f;    // game clock of the earliest next shot
     float FinRecarga = 0.0f; // game clock at which the running reload completes
     bool Recargando = false;
-    Ref<Object> Modelo;      // the first-person container (hands and weapon); null for records held as data
+    Ref<Object> Modelo; // the first-person container (hands and weapon); null for records held as data
 };

@@ -96,7 +96,9 @@ void Jugador::onDestroy() {
     if (Sonidos::Oyente.get() == &object()) Sonidos::Oyente.reset();
 }
 
-bool Jugador::Rodando() const { return Time::now() < rodarHasta; }
+bool Jugador::Rodando() const {
+    return Time::now() < rodarHasta;
+}
 
 float Jugador::AlturaSobreSuelo() const {
     vec3 p = transform().position();
@@ -122,8 +124,10 @@ void Jugador::Actualizar(float dt) {
 
     // 4. Wind: only falling and parachuting are heard. The plane ride runs instead of the rest.
     float viento = 0.0f;
-    if (Vivo() && FaseAire == Aire::Caida) viento = 0.9f;
-    else if (Vivo() && FaseAire == Aire::Paracaidas) viento = 0.25f;
+    if (Vivo() && FaseAire == Aire::Caida)
+        viento = 0.9f;
+    else if (Vivo() && FaseAire == Aire::Paracaidas)
+        viento = 0.25f;
     Sonidos::VientoA(viento);
     if (FaseAire == Aire::Avion) {
         // TODO: the plane ride (drop plane and parachute).
@@ -134,8 +138,10 @@ void Jugador::Actualizar(float dt) {
     // TODO: Bajar(true) when dead in a vehicle (vehicles).
 
     // 6-7. On foot, or dead.
-    if (Vivo()) EnPie(dt);
-    else Muerto(dt);
+    if (Vivo())
+        EnPie(dt);
+    else
+        Muerto(dt);
 }
 
 void Jugador::EnPie(float dt) {
@@ -179,8 +185,10 @@ void Jugador::EnPie(float dt) {
             Tendido = false;
             Agachar(true, true);
         } else if (Agachado) {
-            if (ahora - ultimoAgachar < 0.4f) Tender(true);
-            else Agachar(false, false);
+            if (ahora - ultimoAgachar < 0.4f)
+                Tender(true);
+            else
+                Agachar(false, false);
         } else {
             Agachar(true, false);
         }
@@ -218,9 +226,12 @@ void Jugador::EnPie(float dt) {
         objetivo = Tendido ? 0.42f : 0.8f;
         ritmo = 6.0f;
     } else {
-        if (Tendido) Anim = moviendo ? 5 : 4;
-        else if (Agachado) Anim = moviendo ? 3 : 2;
-        else Anim = moviendo ? 1 : 0;
+        if (Tendido)
+            Anim = moviendo ? 5 : 4;
+        else if (Agachado)
+            Anim = moviendo ? 3 : 2;
+        else
+            Anim = moviendo ? 1 : 0;
         objetivo = Tendido ? 0.42f : Agachado ? 1.05f : 1.62f;
     }
     altoCam = math::moveTowards(altoCam, objetivo, ritmo * dt);
@@ -285,8 +296,7 @@ void Jugador::Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas) {
     vivoAntes = true;
     FaseAire = Aire::Suelo;
     // TODO: hide the parachute (drop plane and parachute).
-    if (armasNuevas)
-        Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
+    if (armasNuevas) Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
     Apuntando = false;
     UltimoDano = -99.0f;
     GolpeVisible = 0.0f;
@@ -308,8 +318,8 @@ void Jugador::Agachar(bool si, bool forzar) {
     } else {
         if (Agachado && !forzar) {
             // Room to stand: nothing of the world within 1.9 m of the feet.
-            const LayerMask mundo = ~Layers::mask({Layers::kIgnoreRaycast, CapaJugador, CapaEnemigo, CapaProyectil,
-                                                   CapaRemoto});
+            const LayerMask mundo =
+                ~Layers::mask({Layers::kIgnoreRaycast, CapaJugador, CapaEnemigo, CapaProyectil, CapaRemoto});
             Hit h;
             if (Physics::raycast(transform().position() + vec3(0.0f, 1.0f, 0.0f), math::kUp, 0.9f, h, mundo,
                                  Triggers::Ignore))

@@ -23,10 +23,10 @@ class PuntoArma;
 class Jugador : public Component {
 public:
     // Collision and render layers.
-    static constexpr int CapaJugador = 8;   // the player, its hands, body and first-person models
-    static constexpr int CapaEnemigo = 9;   // aliens
+    static constexpr int CapaJugador = 8; // the player, its hands, body and first-person models
+    static constexpr int CapaEnemigo = 9; // aliens
     static constexpr int CapaProyectil = 10;
-    static constexpr int CapaRemoto = 11;   // remote players and the escorted person
+    static constexpr int CapaRemoto = 11; // remote players and the escorted person
     static constexpr float EscudoMax = 100.0f;
     static constexpr float VidaMax = 100.0f;
     static constexpr float AlturaParacaidas = 60.0f; // m above the ground where the parachute opens
@@ -63,16 +63,18 @@ public:
     float UltimoDano = -99.0f; // game clock of the last damage; -99 = never
     float Curado = 0.0f, GolpeVisible = 0.0f, MarcaImpacto = 0.0f, MarcaBaja = 0.0f; // overlay flashes 0-1
     vec3 DireccionUltimoGolpe{0.0f, 0.0f, 1.0f}; // from the player toward the source of the last hit
-    float Yaw = 0.0f;   // degrees, about the vertical
-    float Pitch = 0.0f; // degrees, positive looks down; -80..80
-    int Anim = 0;       // movement code 0-8 sent to the others
+    float Yaw = 0.0f;                            // degrees, about the vertical
+    float Pitch = 0.0f;                          // degrees, positive looks down; -80..80
+    int Anim = 0;                                // movement code 0-8 sent to the others
     Aire FaseAire = Aire::Suelo;
     float MuerteEn = -99.0f; // game clock of the last death; -99 = never
     Camera* Cam = nullptr;   // the game's camera, on the child "Camara"
 
     bool Vivo() const { return Vida > 0.0f; }
     bool Rodando() const; // a roll is running
-    ::ArmaEnMano* ArmaEnMano() { return Armas[static_cast<size_t>(ArmaActual)] ? &*Armas[static_cast<size_t>(ArmaActual)] : nullptr; }
+    ::ArmaEnMano* ArmaEnMano() {
+        return Armas[static_cast<size_t>(ArmaActual)] ? &*Armas[static_cast<size_t>(ArmaActual)] : nullptr;
+    }
     const ::ArmaEnMano* ArmaEnMano() const {
         return Armas[static_cast<size_t>(ArmaActual)] ? &*Armas[static_cast<size_t>(ArmaActual)] : nullptr;
     }
@@ -96,8 +98,8 @@ public:
     static void CambiarCamara(); // next mode, saved
     static void CargarCamara();  // reads the stored mode (clamped to 0-2)
     void Temblar(float cuanto);
-    void Patear(float grados);   // recoil: lifts the view, at most 6 degrees in all
-    void Armado(bool visible);   // shows or hides the hands (and with them the muzzle flash)
+    void Patear(float grados); // recoil: lifts the view, at most 6 degrees in all
+    void Armado(bool visible); // shows or hides the hands (and with them the muzzle flash)
     // The first-person container of a weapon: the model at its hands position and the arms holding it.
     Object& ManosConArma(const DefArma& def);
     void CamaraTercera(float dt);
@@ -139,40 +141,40 @@ private:
     void Colocar(vec3 pos); // moves the object with the controller switched off
 
     // --- Movement state ---
-    vec3 velPlano{0.0f};        // m/s, horizontal
-    float velY = 0.0f;          // m/s
-    float rodarHasta = 0.0f;    // game clock at which the running roll ends; 0 after a finished roll
-    float ultimoAgachar = -9.0f; // game clock of the last crouch press
-    int ladoRodar = 0;          // -1 left, +1 right, 0 forward
-    vec3 dirRodar{0.0f};        // unit, roll direction
-    float distPaso = 0.0f;      // m walked since the last footstep
-    float ultimoChapoteo = -9.0f; // game clock of the last splash
-    bool enTele = false;        // standing on a teleporter pad
-    bool vivoAntes = true;      // alive at the end of the previous update
-    float altoCam = 1.62f;      // m, current eye height
-    float proximoBotiquin = 0.0f; // game clock of the next allowed medical kit
+    vec3 velPlano{0.0f};               // m/s, horizontal
+    float velY = 0.0f;                 // m/s
+    float rodarHasta = 0.0f;           // game clock at which the running roll ends; 0 after a finished roll
+    float ultimoAgachar = -9.0f;       // game clock of the last crouch press
+    int ladoRodar = 0;                 // -1 left, +1 right, 0 forward
+    vec3 dirRodar{0.0f};               // unit, roll direction
+    float distPaso = 0.0f;             // m walked since the last footstep
+    float ultimoChapoteo = -9.0f;      // game clock of the last splash
+    bool enTele = false;               // standing on a teleporter pad
+    bool vivoAntes = true;             // alive at the end of the previous update
+    float altoCam = 1.62f;             // m, current eye height
+    float proximoBotiquin = 0.0f;      // game clock of the next allowed medical kit
     CharacterController* cc = nullptr; // on this object, lives as long as it
-    Ref<Object> sombra;         // the own body; null until built
-    int sombraAvatar = -1;      // avatar and colour the body was built for
+    Ref<Object> sombra;                // the own body; null until built
+    int sombraAvatar = -1;             // avatar and colour the body was built for
     int sombraColor = -1;
 
     // --- Weapons state used by the view ---
-    float golpeInicio = -9.0f;  // game clock of the last melee strike
-    float finFogonazo = 0.0f;   // game clock until which the muzzle flash shows
-    uint32_t mascaraDisparo = 0; // layers shot rays hit
-    Ref<Object> fogonazo;       // the muzzle flash quad
+    float golpeInicio = -9.0f;    // game clock of the last melee strike
+    float finFogonazo = 0.0f;     // game clock until which the muzzle flash shows
+    uint32_t mascaraDisparo = 0;  // layers shot rays hit
+    Ref<Object> fogonazo;         // the muzzle flash quad
     Light* luzFogonazo = nullptr; // its point light, on a child of this object
 
     // --- Camera state ---
-    float apuntar = 0.0f;       // aiming blend 0-1
-    float fovActual = 72.0f;    // degrees
-    float temblor = 0.0f;       // shake strength
-    float patada = 0.0f;        // degrees, recoil kick lifting the view
-    float balanceo = 0.0f;      // radians, bob phase
-    vec3 camTercera{0.0f};      // current third-person camera position (world)
+    float apuntar = 0.0f;         // aiming blend 0-1
+    float fovActual = 72.0f;      // degrees
+    float temblor = 0.0f;         // shake strength
+    float patada = 0.0f;          // degrees, recoil kick lifting the view
+    float balanceo = 0.0f;        // radians, bob phase
+    vec3 camTercera{0.0f};        // current third-person camera position (world)
     bool camTerceraLista = false; // camTercera is valid
-    uint32_t mascaraCamara = 0; // layers the third-person camera collides with; set on first use
-    Ref<Object> manos;          // the hands holder, child of the camera
+    uint32_t mascaraCamara = 0;   // layers the third-person camera collides with; set on first use
+    Ref<Object> manos;            // the hands holder, child of the camera
 
     static inline bool camaraCargada = false; // ModoCamara was read from the store
 };

@@ -47,9 +47,13 @@ bool Jugador::Telescopica() const {
     return Apuntando && a && a->Def->Zoom > 0.0f;
 }
 
-void Jugador::Temblar(float cuanto) { temblor = std::max(temblor, cuanto); }
+void Jugador::Temblar(float cuanto) {
+    temblor = std::max(temblor, cuanto);
+}
 
-void Jugador::Patear(float grados) { patada = std::min(patada + grados, 6.0f); }
+void Jugador::Patear(float grados) {
+    patada = std::min(patada + grados, 6.0f);
+}
 
 void Jugador::Armado(bool visible) {
     if (Object* m = manos.get()) m->setActive(visible);
@@ -106,8 +110,10 @@ void Jugador::VistaEfectos(float dt) {
 
     // 7. Field of view: the scope's, the open sights' or the normal one, eased.
     float fov = 72.0f;
-    if (Telescopica()) fov = a->Def->Zoom;
-    else if (abiertas && a) fov = a->Def->Acercar;
+    if (Telescopica())
+        fov = a->Def->Zoom;
+    else if (abiertas && a)
+        fov = a->Def->Acercar;
     fovActual += std::clamp(14.0f * dt, 0.0f, 1.0f) * (fov - fovActual);
     Cam->fov = fovActual;
 
@@ -123,8 +129,7 @@ void Jugador::CamaraTercera(float dt) {
         return;
     }
     if (mascaraCamara == 0)
-        mascaraCamara =
-            ~Layers::mask({Layers::kIgnoreRaycast, CapaJugador, CapaEnemigo, CapaProyectil, CapaRemoto});
+        mascaraCamara = ~Layers::mask({Layers::kIgnoreRaycast, CapaJugador, CapaEnemigo, CapaProyectil, CapaRemoto});
 
     // 1. No hands over the shoulder.
     if (Object* m = manos.get()) m->setActive(false);

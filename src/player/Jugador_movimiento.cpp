@@ -28,9 +28,12 @@ void Jugador::Mover(float dt, vec3 deseo) {
 
     // 9. Base speed: the stick's deflection sets a walk between 1.8 and 4.8 m/s.
     float base = 0.0f;
-    if (EnAgua) base = 3.2f;
-    else if (Corriendo) base = 6.9f;
-    else base = 1.8f + 3.0f * std::clamp((glm::length(mover) - 0.3f) / 0.55f, 0.0f, 1.0f);
+    if (EnAgua)
+        base = 3.2f;
+    else if (Corriendo)
+        base = 6.9f;
+    else
+        base = 1.8f + 3.0f * std::clamp((glm::length(mover) - 0.3f) / 0.55f, 0.0f, 1.0f);
 
     // 10. A diagonal wish is no faster than a straight one.
     if (glm::length(deseo) > 1.0f) deseo = glm::normalize(deseo);

@@ -76,8 +76,10 @@ void ModelosArma::Cohete(Object& raiz) {
     auto oscuro = Paleta::Opaco(vec4(0.1f, 0.1f, 0.11f, 1.0f), 0.5f, 0.5f);
     auto rojo = Paleta::Emisivo(vec4(0.8f, 0.15f, 0.1f, 1.0f), vec4(1.4f, 0.2f, 0.1f, 1.0f));
     const vec3 tumbado(90.0f, 0.0f, 0.0f);
-    for (float x : {-0.058f, 0.058f}) Parte(raiz, Mundo::Cilindro, {x, 0.0f, -0.6f}, {0.11f, 0.6f, 0.11f}, tumbado, oliva);
-    for (float z : {-0.04f, -1.16f}) Parte(raiz, Mundo::Cubo, {0.0f, 0.0f, z}, {0.26f, 0.15f, 0.08f}, vec3(0.0f), oscuro);
+    for (float x : {-0.058f, 0.058f})
+        Parte(raiz, Mundo::Cilindro, {x, 0.0f, -0.6f}, {0.11f, 0.6f, 0.11f}, tumbado, oliva);
+    for (float z : {-0.04f, -1.16f})
+        Parte(raiz, Mundo::Cubo, {0.0f, 0.0f, z}, {0.26f, 0.15f, 0.08f}, vec3(0.0f), oscuro);
     Parte(raiz, Mundo::Cubo, {0.0f, -0.04f, -0.66f}, {0.2f, 0.16f, 0.5f}, vec3(0.0f), oliva);
     Parte(raiz, Mundo::Cubo, {0.0f, -0.15f, -0.62f}, {0.05f, 0.15f, 0.07f}, {-15.0f, 0.0f, 0.0f}, oscuro);
     Parte(raiz, Mundo::Cubo, {0.0f, -0.14f, -0.35f}, {0.05f, 0.13f, 0.06f}, vec3(0.0f), oscuro);
@@ -96,7 +98,9 @@ void ModelosArma::Bate(Object& raiz) {
 
 // --- Camouflage ---
 
-int ModelosArma::CamuflajeElegido() { return std::clamp(Settings::getInt("camuflaje", 0), 0, Camuflajes - 1); }
+int ModelosArma::CamuflajeElegido() {
+    return std::clamp(Settings::getInt("camuflaje", 0), 0, Camuflajes - 1);
+}
 
 void ModelosArma::Pintar(Object& modelo, int k) {
     if (k <= 0 || k >= Camuflajes) return;

@@ -12,10 +12,14 @@
 
 namespace {
 
-Transform& CamaraDe(Jugador* j) { return j->Cam->transform(); }
+Transform& CamaraDe(Jugador* j) {
+    return j->Cam->transform();
+}
 
 // Mouse motion this frame, in pixels (y grows downward).
-void Raton(vec2 d) { Input::moveMouse(vec2(960.0f, 540.0f), d); }
+void Raton(vec2 d) {
+    Input::moveMouse(vec2(960.0f, 540.0f), d);
+}
 
 TEST_F(JugadorPrueba, ElRatonGiraYElCabeceoSeQuedaEnOchentaGrados) {
     Fotogramas(1, [](int) { Raton(vec2(100.0f, 0.0f)); });

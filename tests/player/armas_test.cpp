@@ -26,10 +26,22 @@ TEST(DefArmaTest, CodigosSinFilaDanLaFilaDeSuPosicionAcotada) {
         const char* nombre;
     };
     const Caso casos[] = {
-        {0, "FUSIL DE ASALTO"}, {1, "PISTOLA 9 MM"}, {2, "ESCOPETA"},     {3, "MAUSER 98K"},
-        {4, "MAUSER 98K"},      {5, "MAUSER 98K"},   {6, "MAUSER 98K"},   {7, "BATE"},
-        {8, "MAUSER 98K"},      {9, "MAUSER 98K"},   {10, "FUSIL AK-47"}, {11, "LANZACOHETES"},
-        {12, "MINIGUN"},        {13, "MAUSER 98K"},  {99, "MAUSER 98K"},  {-1, "FUSIL DE ASALTO"},
+        {0, "FUSIL DE ASALTO"},
+        {1, "PISTOLA 9 MM"},
+        {2, "ESCOPETA"},
+        {3, "MAUSER 98K"},
+        {4, "MAUSER 98K"},
+        {5, "MAUSER 98K"},
+        {6, "MAUSER 98K"},
+        {7, "BATE"},
+        {8, "MAUSER 98K"},
+        {9, "MAUSER 98K"},
+        {10, "FUSIL AK-47"},
+        {11, "LANZACOHETES"},
+        {12, "MINIGUN"},
+        {13, "MAUSER 98K"},
+        {99, "MAUSER 98K"},
+        {-1, "FUSIL DE ASALTO"},
         {INT_MIN, "FUSIL DE ASALTO"},
     };
     for (const Caso& c : casos) EXPECT_EQ(DefArma::De(c.codigo).Nombre, c.nombre) << "código " << c.codigo;
