@@ -124,20 +124,28 @@ TEST_F(JugadorPrueba, ElStickDaLaVelocidadDeBaseSegunSuDesvio) {
 
 TEST_F(JugadorPrueba, TecladoAndaCorreYApuntarAgachadoFrena) {
     Mantener({Key::W}, 1.0f, [&](int i) {
-        if (i == 59) EXPECT_NEAR(Rapidez(), 4.8f, 0.01f);
+        if (i == 59) {
+            EXPECT_NEAR(Rapidez(), 4.8f, 0.01f);
+        }
     });
     Mantener({Key::W, Key::LeftShift}, 1.0f, [&](int i) {
-        if (i == 59) EXPECT_NEAR(Rapidez(), 6.9f, 0.01f);
+        if (i == 59) {
+            EXPECT_NEAR(Rapidez(), 6.9f, 0.01f);
+        }
     });
     // Backwards is slower: 0.65 of the walk.
     Mantener({Key::S}, 1.0f, [&](int i) {
-        if (i == 59) EXPECT_NEAR(Rapidez(), 4.8f * 0.65f, 0.01f);
+        if (i == 59) {
+            EXPECT_NEAR(Rapidez(), 4.8f * 0.65f, 0.01f);
+        }
     });
     Pulsar(Key::C);
     Pulsar(Key::F); // aim
     ASSERT_TRUE(jugador->Apuntando);
     Mantener({Key::W}, 1.0f, [&](int i) {
-        if (i == 59) EXPECT_NEAR(Rapidez(), 4.8f * 0.55f * 0.5f, 0.01f);
+        if (i == 59) {
+            EXPECT_NEAR(Rapidez(), 4.8f * 0.55f * 0.5f, 0.01f);
+        }
     });
     // Sprinting ends the aim and needs the player up.
     Mantener({Key::W, Key::LeftShift}, 0.5f);
