@@ -119,7 +119,14 @@ TEST_F(RedTest, AMessageSplitOverFramesArrivesOnceWhole) {
     ASSERT_TRUE(Abierto());
     ASSERT_EQ(server.targets().size(), 1u);
     EXPECT_EQ(server.targets()[0], "/ws?modo=todos&apodo=Ana%20P%C3%A9rez&color=2&avatar=1&v=48");
-    std::string grande = R"({"t":"aviso","texto":")" + std::string(150000, 'z') + "ñ\"}";
+    // Frames of 777 bytes; every "ñ" (two bytes) straddles a frame edge, so only joining the bytes before
+    // decoding keeps them whole.
+    std::string grande = R"({"t":"aviso","texto":")";
+    while (grande.size() < 150000) {
+        grande += std::string(776 - grande.size() % 777, 'z');
+        grande += "ñ";
+    }
+    grande += "\"}";
     server.sendFrames({"{\"t\":", "\"av", "iso\"}"});
     server.sendText(grande, 777);
     ASSERT_TRUE(FotogramasHasta([&] { return oyente.mensajes.size() == 2; }));
