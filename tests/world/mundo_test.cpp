@@ -238,6 +238,13 @@ TEST(MundoTest, ElRioDeCadaBioma) {
         ASSERT_EQ(rio != nullptr, c.malla) << c.b->Id;
         if (rio) {
             EXPECT_EQ(rio->get<MeshCollider>() != nullptr, c.colision) << c.b->Id;
+            if (c.colision) { // the ice stops a ray from above at the water level
+                Hit hit;
+                ASSERT_TRUE(Physics::raycast(vec3(m.RioX(-20.0f), 50.0f, -20.0f), vec3(0.0f, -1.0f, 0.0f), 100.0f, hit,
+                                             Layers::kAll, Triggers::Ignore));
+                EXPECT_EQ(hit.object, rio);
+                EXPECT_NEAR(hit.point.y, m.Agua(), 1e-3f);
+            }
             EXPECT_EQ(rio->get<MeshRenderer>()->material(), Mundo::Recurso(c.material)) << c.b->Id;
             EXPECT_EQ(rio->get<MeshRenderer>()->castShadows, ShadowMode::Off);
         }
