@@ -9,6 +9,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/scene/Scene.h"
+#include "world/Mundo.h"
 
 #include <cstdio>
 
@@ -56,6 +57,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!App::init(config)) return 1;
+    // A look at one world from fixed viewpoints, without the match controller.
+    if (auto mundo = cl.value("mundo")) {
+        bool ok = Mundo::Vista(*mundo, config.capturePath);
+        App::shutdown();
+        return ok ? 0 : 1;
+    }
     if (!Arrancar(opciones, error)) {
         std::fprintf(stderr, "tarvok: %s\n", error.c_str());
         App::shutdown();

@@ -20,6 +20,7 @@ void Declarar(CommandLine& cl) {
     cl.option("datos", "DIR", "guardar ajustes y archivos en DIR en vez de la carpeta del usuario");
     cl.option("apodo", "NOMBRE", "elegir el apodo (3 a 16 letras, números o _)");
     cl.option("demo", "MODO", "empezar a jugar: solo, coop, todos, br, bandera, asesino o escolta");
+    cl.option("mundo", "ID", "mirar un mundo (valle, desierto, artico, quemada, luna) y guardarlo con --captura");
     cl.option("exportar-sonidos", "DIR", "escribir cada sonido sintetizado como WAV (mono, 22050 Hz) en DIR y salir");
     cl.flag("help", "mostrar esta ayuda");
 }
@@ -57,6 +58,10 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error) {
     }
     if (!config.capturePath.empty() && config.headless) {
         error = "--captura necesita una ventana; quita --sin-ventana";
+        return false;
+    }
+    if (cl.has("mundo") && (config.capturePath.empty() || config.headless)) {
+        error = "--mundo necesita --captura FILE.png y una ventana";
         return false;
     }
     return true;

@@ -29,7 +29,20 @@ TEST(ArranqueTest, BadArgumentsExitWithAnError) {
     EXPECT_EQ(run("--volar"), 2);
     EXPECT_EQ(run("--fotogramas cero --sin-ventana"), 2);
     EXPECT_EQ(run("--ventana 12 --sin-ventana"), 2);
+    EXPECT_EQ(run("--mundo valle --sin-ventana"), 2); // a look at a world needs a picture to write
     EXPECT_EQ(run("--help"), 0);
+}
+
+TEST(ArranqueTest, ExportedSoundsAreWaveFiles) {
+    auto dir = std::filesystem::path(dataDir()) / "sonidos";
+    ASSERT_EQ(run("--exportar-sonidos " + dir.string()), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "rifle.wav"));
+    EXPECT_GT(std::filesystem::file_size(dir / "rifle.wav"), 44u);
+}
+
+TEST(ArranqueTest, AnUnknownWorldIsRefused) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test runs under Xvfb)";
+    EXPECT_EQ(run("--mundo marte --ventana 320x180 --captura " + dataDir() + "/marte.png"), 1);
 }
 
 TEST(ArranqueTest, CaptureWritesAPictureOfTheWindow) {
