@@ -10,14 +10,16 @@ struct Slot {
     uint32_t generation = 1;
 };
 
-// Main thread only: scene objects are created and destroyed on the main thread.
+// Main thread only: scene objects are created and destroyed on the main thread. The tables are never
+// freed, so objects that outlive main (static owners, objects left in the scene at exit) can still
+// release their handles while the program winds down.
 std::vector<Slot>& slots() {
-    static std::vector<Slot> s(1);
-    return s;
+    static auto* s = new std::vector<Slot>(1);
+    return *s;
 }
 std::vector<uint32_t>& freeList() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>();
+    return *f;
 }
 
 } // namespace
