@@ -141,7 +141,7 @@ float fogFactor(vec3 p) {
 
 vec3 applyFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, fogFactor(p)); }
 
-float sunShadow(vec3 p, vec3 geometricNormal) {
+float sunShadowTaps(vec3 p, vec3 geometricNormal, bool soft) {
     if (u_ShadowParams.y < 0.5 || u_ReceiveShadows < 0.5) return 1.0;
     float depth = dot(p - u_CameraPos.xyz, u_CameraForward.xyz);
     if (depth > u_ShadowParams2.x) return 1.0;
@@ -155,7 +155,7 @@ float sunShadow(vec3 p, vec3 geometricNormal) {
     uvz.x = clamp(uvz.x, cas.z + 1.5 * u_ShadowTexel.x, cas.w - 1.5 * u_ShadowTexel.x);
     uvz.y = clamp(uvz.y, 1.5 * u_ShadowTexel.y, 1.0 - 1.5 * u_ShadowTexel.y);
     float s = 0.0;
-    if (u_ShadowParams.z > 0.5) {
+    if (soft) {
         for (int y = -1; y <= 1; y++)
             for (int x = -1; x <= 1; x++)
                 s += texture(u_ShadowMap, vec3(uvz.xy + vec2(float(x), float(y)) * u_ShadowTexel.xy, uvz.z));
@@ -167,6 +167,8 @@ float sunShadow(vec3 p, vec3 geometricNormal) {
     s = mix(s, 1.0, fade);
     return mix(1.0, s, u_ShadowParams.x);
 }
+
+float sunShadow(vec3 p, vec3 geometricNormal) { return sunShadowTaps(p, geometricNormal, u_ShadowParams.z > 0.5); }
 
 // One light's diffuse and GGX specular, scaled so that a white surface facing a light of radiance 1 is 1.
 vec3 lightTerm(Surface s, vec3 V, vec3 L, vec3 radiance) {
@@ -222,6 +224,27 @@ vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
         float w = 1.0 - x * x;
         float atten = w * w / (1.0 + 25.0 * x);
         c += lightTerm(s, V, normalize(d), u_PointColor[i].rgb * atten);
+    }
+    return c;
+}
+
+// Diffuse light only, with one shadow tap: for surfaces drawn many times over (grass).
+vec3 shadeDiffuse(vec3 albedo, vec3 n, vec3 p) {
+    vec3 c = albedo * ambientLight(n);
+    if (u_SunDirection.w > 0.5) {
+        float NoL = clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0);
+        if (NoL > 0.0) c += albedo * u_SunColor.rgb * NoL * sunShadowTaps(p, n, false);
+    }
+    int count = int(u_Counts.x);
+    for (int i = 0; i < 8; i++) {
+        if (i >= count) break;
+        if ((u_LightMask & (1 << i)) == 0) continue;
+        vec3 d = u_PointPosRange[i].xyz - p;
+        float r = u_PointPosRange[i].w;
+        float x = dot(d, d) / (r * r);
+        if (x >= 1.0) continue;
+        float w = 1.0 - x * x;
+        c += albedo * u_PointColor[i].rgb * (w * w / (1.0 + 25.0 * x)) * clamp(dot(n, normalize(d)), 0.0, 1.0);
     }
     return c;
 }
@@ -399,20 +422,13 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Cutoff;
-uniform float _Glossiness;
 void main() {
     vec4 c = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * _Color;
     if (c.a < _Cutoff) discard;
     vec3 n = normalize(vNormal);
-    Surface s;
     // Darker near the root, where the blades shade each other.
-    s.albedo = c.rgb * mix(0.55, 1.0, clamp(vUV.y, 0.0, 1.0));
-    s.alpha = 1.0;
-    s.normal = n;
-    s.metallic = 0.0;
-    s.smoothness = _Glossiness;
-    s.emission = vec3(0.0);
-    fragColor = vec4(applyFog(shade(s, vWorldPos, n), vWorldPos), 1.0);
+    vec3 albedo = c.rgb * mix(0.55, 1.0, clamp(vUV.y, 0.0, 1.0));
+    fragColor = vec4(applyFog(shadeDiffuse(albedo, n, vWorldPos), vWorldPos), 1.0);
 }
 #endif
 )GLSL";

@@ -112,7 +112,6 @@ const std::array<KindDefaults, kKinds>& defaults() {
         t[static_cast<int>(ShaderKind::Particle)].value("_Blend", 0.0f);
         auto& grass = t[static_cast<int>(ShaderKind::Grass)];
         grass.value("_Cutoff", 0.5f);
-        grass.value("_Glossiness", 0.1f);
         grass.value("_Wind", 0.04f);
         return t;
     }();

@@ -19,7 +19,7 @@
 //            _MainTex as an equirectangular texture laid over the gradient by its alpha, _StarDensity [0]
 //            (0-1, procedural stars above the horizon). Used as Render::settings().skybox or on a mesh.
 //   Particle _Color x vertex colour x _MainTex; _Blend [0] 0 alpha blended, 1 additive; both faces.
-//   Grass    _Cutoff [0.5], _Glossiness [0.1], _Wind (sway in metres at the tip) [0.04]; both faces.
+//   Grass    _Cutoff [0.5], _Wind (sway in metres at the tip) [0.04]; diffuse light only; both faces.
 //   Custom   the uniforms of its Shader whose names start with '_'.
 // Render queues: below 2450 opaque (front to back), 2450-2499 alpha-tested, 2500 and above alpha blended
 // (back to front, no depth writes).

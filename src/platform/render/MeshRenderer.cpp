@@ -42,12 +42,12 @@ void SkinnedMeshRenderer::updateBones() {
     paletteFrame_ = frame;
     size_t n = std::min<size_t>(bones.size(), kMaxBones);
     palette_.resize(n);
-    const auto& poses = mesh ? mesh->bindPoses() : std::vector<mat4>{};
+    const std::vector<mat4>* poses = mesh ? &mesh->bindPoses() : nullptr;
     for (size_t i = 0; i < n; i++) {
         Object* b = bones[i].get();
         // A bone that is gone keeps the renderer's own transform, so the mesh stays where it was.
         mat4 world = b ? b->transform().localToWorld() : transform().localToWorld();
-        palette_[i] = i < poses.size() ? world * poses[i] : world;
+        palette_[i] = poses && i < poses->size() ? world * (*poses)[i] : world;
     }
 }
 

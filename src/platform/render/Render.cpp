@@ -65,8 +65,10 @@ void destroyGpu() {
     State& s = st();
     Gpu& g = s.gpu;
     if (g.generation != 0 && Device::available() && g.generation == Device::generation()) {
-        GLuint buffers[] = {g.frameUbo, g.instanceVbo, g.ribbonVbo, g.quadVbo};
-        glDeleteBuffers(4, buffers);
+        GLuint buffers[] = {g.frameUbo, g.quadVbo};
+        glDeleteBuffers(2, buffers);
+        glDeleteBuffers(kStreamRing, g.instanceVbos.data());
+        glDeleteBuffers(kStreamRing, g.ribbonVbos.data());
         GLuint vaos[] = {g.ribbonVao, g.particleVao, g.quadVao};
         glDeleteVertexArrays(3, vaos);
         if (g.shadowTexture) glDeleteTextures(1, &g.shadowTexture);
@@ -102,8 +104,9 @@ Gpu& gpu() {
     glGenBuffers(1, &g.frameUbo);
     glBindBuffer(GL_UNIFORM_BUFFER, g.frameUbo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
-    glGenBuffers(1, &g.instanceVbo);
-    glGenBuffers(1, &g.ribbonVbo);
+    glGenBuffers(kStreamRing, g.instanceVbos.data());
+    glGenBuffers(kStreamRing, g.ribbonVbos.data());
+    g.instanceVbo = g.instanceVbos[0];
 
     // Full-screen quad as a strip of clip-space corners.
     const float quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
@@ -115,17 +118,12 @@ Gpu& gpu() {
     glEnableVertexAttribArray(kAttributePosition);
     glVertexAttribPointer(kAttributePosition, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 
-    // Ribbons: position, uv, colour.
+    // Ribbons: position, uv, colour (pointed at the ring buffer of the pass when it is filled).
     glGenVertexArrays(1, &g.ribbonVao);
     gl::bindVertexArray(g.ribbonVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.ribbonVbo);
-    GLsizei stride = sizeof(RibbonVertex);
     glEnableVertexAttribArray(kAttributePosition);
-    glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, position)));
     glEnableVertexAttribArray(kAttributeUV);
-    glVertexAttribPointer(kAttributeUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, uv)));
     glEnableVertexAttribArray(kAttributeColor);
-    glVertexAttribPointer(kAttributeColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, color)));
 
     // Particles: no vertex arrays, two per-instance vectors (pointers set per draw).
     glGenVertexArrays(1, &g.particleVao);
@@ -445,13 +443,14 @@ void renderCamera(Camera& cam) {
     if (cam.clearFlags == CameraClear::Sky && rs.skybox) drawSky(*rs.skybox);
     drawItems(c.transparent, false);
     s.stats.submitMs += msSince(t1);
-    work->resolve();
 
     if (post) {
+        work->resolve();
         invalidateMaterialCache();
         cam.postProcess(PostContext{cam, work, output});
         invalidateMaterialCache();
-    } else if (!direct) {
+    } else if (!direct && !work->resolveInto(*output)) {
+        work->resolve();
         Render::blit(*work, *output);
     }
     if (!direct) RenderTarget::releaseTemporary(work);
@@ -596,7 +595,9 @@ void renderFrame() {
     s.cameras.clear();
     for (Camera* c : Camera::all())
         if (c->isActiveAndEnabled()) s.cameras.push_back(c);
-    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // By depth, in creation order among equals; an insertion sort, as stable_sort would allocate.
+    for (size_t i = 1; i < s.cameras.size(); i++)
+        for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; j--) std::swap(s.cameras[j], s.cameras[j - 1]);
     for (Camera* c : s.cameras) renderCamera(*c);
 
     // The screen picture holds linear light; the back buffer takes sRGB bytes.

@@ -111,6 +111,17 @@ void RenderTarget::resolve() const {
     gl::bindFramebuffer(fbo_);
 }
 
+bool RenderTarget::resolveInto(const RenderTarget& dst) const {
+    if (dst.width_ != width_ || dst.height_ != height_ || dst.samples_ > 1 || format() != dst.format()) return false;
+    ensure();
+    dst.ensure();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.fbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::bindFramebuffer(dst.fbo_);
+    return true;
+}
+
 image::Pixels RenderTarget::readPixels() const {
     image::Pixels p;
     if (!Device::available()) return p;

@@ -42,6 +42,9 @@ public:
     unsigned framebuffer() const; // where drawing goes (multisampled when samples > 1)
     void bind() const;            // binds framebuffer() and sets the viewport to the whole target
     void resolve() const;         // multisampled picture into the texture; nothing when not multisampled
+    // Copies the picture into dst's texture in one blit; false (nothing done) when the sizes or formats
+    // differ or dst is multisampled.
+    bool resolveInto(const RenderTarget& dst) const;
     // The picture as sRGB-encoded RGBA8, top row first (tests and tools); empty without GL.
     image::Pixels readPixels() const;
 

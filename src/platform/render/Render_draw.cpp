@@ -10,6 +10,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstddef>
+
 // Sections: uploads, materials, scene draws, full-screen passes.
 
 namespace render_detail {
@@ -19,7 +21,7 @@ namespace {
 void stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
     glBindBuffer(target, buffer);
     if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    // Orphaning the store lets the driver keep the one in flight.
+    // Orphaning the store as well lets drivers that track it keep the one in flight.
     glBufferData(target, static_cast<GLsizeiptr>(std::max<size_t>(capacity, 16)), nullptr, GL_STREAM_DRAW);
     if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
@@ -174,12 +176,24 @@ void uploadFrame(const FrameBlock& f) {
 
 void uploadInstances(const std::vector<float>& data) {
     Gpu& g = gpu();
-    stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity, data.data(), data.size() * sizeof(float));
+    if (data.empty()) return;
+    int slot = g.instanceSlot = (g.instanceSlot + 1) % kStreamRing;
+    g.instanceVbo = g.instanceVbos[static_cast<size_t>(slot)];
+    stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity[static_cast<size_t>(slot)], data.data(), data.size() * sizeof(float));
 }
 
 void uploadRibbons(const std::vector<RibbonVertex>& data) {
     Gpu& g = gpu();
-    stream(GL_ARRAY_BUFFER, g.ribbonVbo, g.ribbonCapacity, data.data(), data.size() * sizeof(RibbonVertex));
+    if (data.empty()) return;
+    int slot = g.ribbonSlot = (g.ribbonSlot + 1) % kStreamRing;
+    GLuint vbo = g.ribbonVbos[static_cast<size_t>(slot)];
+    stream(GL_ARRAY_BUFFER, vbo, g.ribbonCapacity[static_cast<size_t>(slot)], data.data(), data.size() * sizeof(RibbonVertex));
+    gl::bindVertexArray(g.ribbonVao);
+    GLsizei stride = sizeof(RibbonVertex);
+    glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, position)));
+    glVertexAttribPointer(kAttributeUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, uv)));
+    glVertexAttribPointer(kAttributeColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, color)));
+    gl::bindVertexArray(0);
 }
 
 void invalidateMaterialCache() { lastBound() = LastBound{}; }

@@ -15,13 +15,20 @@ struct ShaderProgram;
 
 namespace render_detail {
 
+// Streamed data goes round a small ring of buffers, so that filling one never waits for the GPU to finish
+// reading what an earlier pass put in another.
+constexpr int kStreamRing = 4;
+
 struct Gpu {
     uint32_t generation = 0;
     GLuint frameUbo = 0;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0; // bytes
-    GLuint ribbonVbo = 0;
-    size_t ribbonCapacity = 0;
+    std::array<GLuint, kStreamRing> instanceVbos{};
+    std::array<size_t, kStreamRing> instanceCapacity{}; // bytes
+    int instanceSlot = 0;
+    GLuint instanceVbo = 0; // the ring buffer holding the data being drawn
+    std::array<GLuint, kStreamRing> ribbonVbos{};
+    std::array<size_t, kStreamRing> ribbonCapacity{};
+    int ribbonSlot = 0;
     GLuint ribbonVao = 0;
     GLuint particleVao = 0;
     GLuint quadVbo = 0;

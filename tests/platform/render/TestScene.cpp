@@ -412,8 +412,8 @@ TestScene TestScene::build(int tuftCount) {
     skin.bones = {Ref<Object>(b0), Ref<Object>(b1)};
 
     // The tuft field on the left of the flat ground.
-    s.fieldMin = {-38.0f, -4.0f};
-    s.fieldMax = {-15.0f, 32.0f};
+    s.fieldMin = {-60.0f, -30.0f};
+    s.fieldMax = {-15.0f, 60.0f};
     s.fieldOutsidePoint = {-7.0f, 0.0f, 24.0f};
     s.tuft = tuftMesh();
     s.grass = Material::create(ShaderKind::Grass, "Pasto");

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "TestScene.h"
 
 #include "platform/app/App.h"
@@ -11,7 +12,9 @@
 #include <glm/gtx/string_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace {
@@ -141,5 +144,17 @@ TEST(RenderSceneTest, GlesPictureHasShadowsFogBlendingAndGrass) {
     Shot s;
     ASSERT_TRUE(renderScene(true, "render_gles.png", s));
     checkScene(s);
+
+    // Once running, drawing the whole scene allocates nothing: the tufts are the same immediate draws
+    // every frame, and lists and buffers keep their capacity.
+    for (int i = 0; i < 3; i++) App::frame();
+    long before = allocationCount();
+    for (int i = 0; i < 3; i++) {
+        for (size_t k = 0; k < s.scene.tufts.size(); k += 1023)
+            Render::drawInstanced(s.scene.tuft, s.scene.grass,
+                                  std::span<const mat4>(s.scene.tufts.data() + k, std::min<size_t>(1023, s.scene.tufts.size() - k)));
+        Render::renderFrame();
+    }
+    EXPECT_EQ(allocationCount() - before, 0);
     App::shutdown();
 }
