@@ -23,7 +23,8 @@ public:
 
     // Collects the renderers under the object again (after adding or removing some). Runs at start.
     void recalculate();
-    // The object's size used for the test: the largest side of its renderers' world bounds.
+    // The object's size used for the test: the largest side of its renderers' world bounds, refreshed when
+    // the object moves (children moving on their own are not followed).
     float size();
     // Its height on screen as a fraction of the screen height, as the test sees it (lodBias included).
     float screenFraction(const Camera& cam);

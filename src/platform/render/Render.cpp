@@ -293,8 +293,10 @@ void collectScene(Collector& c) {
 namespace {
 
 // --- Lights ---
-// The sun of a camera: the one the settings name, else the directional light that lights most of what this
-// camera sees (brightness times the share of the light's layers that the camera draws).
+// The sun of a camera: the one the settings name, else the directional light that best matches the camera's
+// layers: brightness times the share of the camera's layers it reaches times the share of its layers the
+// camera draws. A scene of its own on one layer (the title backdrop) thus keeps its own sun, and the world
+// camera keeps the world's.
 Light* chooseSun(const Camera& cam) {
     Light* named = st().settings.sun.get();
     if (named && named->isActiveAndEnabled() && named->type == LightType::Directional &&
@@ -306,7 +308,9 @@ Light* chooseSun(const Camera& cam) {
         if (l->type != LightType::Directional || !l->isActiveAndEnabled() || l->intensity <= 0.0f) continue;
         int shared = std::popcount(l->cullingMask & cam.cullingMask);
         if (shared == 0) continue;
-        float score = l->intensity * static_cast<float>(shared) / static_cast<float>(std::popcount(l->cullingMask));
+        float f = static_cast<float>(shared);
+        float score = l->intensity * (f / static_cast<float>(std::popcount(cam.cullingMask))) *
+                      (f / static_cast<float>(std::popcount(l->cullingMask)));
         if (score > bestScore) {
             bestScore = score;
             best = l;

@@ -320,3 +320,35 @@ TEST_F(GlRender, MultisamplingSmoothsEdgesAndResolvesIntoTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlRender, EachCameraIsLitByTheSunOfItsOwnLayers) {
+    // The world's sun reaches every layer; a backdrop on layer 12 has a dimmer sun of its own.
+    const int backdrop = 12;
+    Object& worldSun = Scene::create("Sol");
+    worldSun.transform().setRotation(math::lookRotation({0, -1, 0.2f}));
+    Light& w = worldSun.add<Light>(LightType::Directional);
+    w.intensity = 0.2f;
+    Object& ownSun = Scene::create("SolPortada");
+    ownSun.transform().setRotation(math::lookRotation({0, -1, 0.2f}));
+    Light& own = ownSun.add<Light>(LightType::Directional);
+    own.intensity = 1.0f;
+    own.cullingMask = Layers::bit(backdrop);
+    Render::settings().ambientSky = Render::settings().ambientEquator = Render::settings().ambientGround = {0, 0, 0, 1};
+
+    Camera& game = camera({0, 5, -0.5f}, {85, 0, 0});
+    game.cullingMask = Layers::kAll; // the player's camera draws every layer
+    Object& ground = Primitives::create(PrimitiveShape::Plane, Material::create(ShaderKind::Lit));
+    (void)ground;
+    image::Pixels world = shot("sun_world");
+    float worldLit = at(world, {160, 90, 0}).x;
+
+    game.cullingMask = Layers::bit(backdrop);
+    ground.setLayer(backdrop);
+    image::Pixels title = shot("sun_backdrop");
+    EXPECT_GT(at(title, {160, 90, 0}).x, worldLit + 60.0f) << "the backdrop's brighter sun lights it";
+    EXPECT_LT(worldLit, 150.0f) << "the world camera does not take the backdrop's sun";
+}
+
+} // namespace
