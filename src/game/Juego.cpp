@@ -10,9 +10,13 @@
 #include "platform/util/Random.h"
 #include "player/Avatares.h"
 #include "player/Controles.h"
+#include "player/PuntoArma.h"
+#include "platform/scene/Scene.h"
 #include "ui/HUD.h"
 #include "ui/Iconos.h"
 #include "world/Bioma.h"
+#include "world/Mundo.h"
+#include "world/Paleta.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +43,12 @@ void Juego::Arrancar() {
     App::setKeepScreenAwake(true);
 
     // 2. Palette and sound bank.
-    // TODO(#9): Paleta::Cargar() before anything builds a material.
+    Paleta::Cargar();
     Sonidos::Iniciar(object());
 
-    // 3. The world.
-    // TODO(#9): an object "Mundo" with the world builder, building the valley (Bioma::Valle()).
+    // 3. The world: the valley, which every online match and the wave mode play in.
+    Scene::create("Mundo").add<Mundo>().Construir(Bioma::Valle());
+    LeerPuntosDelMundo();
 
     // 4. The local player, graphics settings, drop plane and zone marker.
     // TODO(#11): Jugador::Crear(); the drop plane (Avion); Graficos::Cargar() and the zone marker
@@ -80,9 +85,25 @@ void Juego::ColocarJugador() {
     // TODO(#11): Jugador::I->Reiniciar(Local.Posicion, 180, true).
 }
 
-float Juego::Altura(float, float) const {
-    // TODO(#9): Mundo::I->Altura(x, z); the flat ground until the world exists.
-    return 0.0f;
+float Juego::Altura(float x, float z) const { return Mundo::I ? Mundo::I->Altura(x, z) : 0.0f; }
+
+void Juego::LeerPuntosDelMundo() {
+    // The server names weapon points by their index in the world's creation order, so the records follow
+    // the world's list one to one.
+    PuntosMundo.clear();
+    PuntosMapa = 0;
+    if (!Mundo::I) return;
+    for (int i = 0; i < Mundo::I->PuntosDelMapa && i < static_cast<int>(Mundo::I->PuntosArma.size()); i++) {
+        PuntoArmaEstado e;
+        e.Indice = i;
+        if (PuntoArma* p = Mundo::I->PuntosArma[static_cast<size_t>(i)].get()) {
+            e.Tipo = p->Tipo;
+            e.Posicion = p->transform().position();
+            e.Disponible = p->Disponible;
+        }
+        PuntosMundo.push_back(e);
+    }
+    PuntosMapa = static_cast<int>(PuntosMundo.size());
 }
 
 // --- Frame loop ---
@@ -249,15 +270,21 @@ void Juego::CambiarMundo(const Bioma& b) {
     if (Bioma::Actual == &b) return;
     // TODO(#11): destroy every vehicle object before forgetting them.
     Vehiculos.clear();
-    // TODO(#9): Mundo::I rebuilds the world with b, then a vehicle is created at each new vehicle point.
+    if (Mundo::I) Mundo::I->Construir(b);
+    LeerPuntosDelMundo();
+    // TODO(#11): a vehicle at each of the new world's vehicle points.
 }
 
 void Juego::PuntosNormales(bool asesino) {
-    // TODO(#9): the world's weapon points for a normal mode, the assassin-only ones shown exactly when
-    //           `asesino`; they fill PuntosMundo and PuntosMapa.
-    (void)asesino;
-    for (int i = 0; i < PuntosMapa && i < static_cast<int>(PuntosMundo.size()); i++)
-        PuntosMundo[static_cast<size_t>(i)].Disponible = true;
+    // The assassin-only points exist exactly in the assassin mode; every other map point is stocked again.
+    if (Mundo::I) Mundo::I->ArmasDeModo(asesino);
+    for (int i = 0; i < PuntosMapa && i < static_cast<int>(PuntosMundo.size()); i++) {
+        PuntoArmaEstado& e = PuntosMundo[static_cast<size_t>(i)];
+        e.Disponible = true;
+        if (Mundo::I && i < static_cast<int>(Mundo::I->PuntosArma.size()))
+            if (PuntoArma* p = Mundo::I->PuntosArma[static_cast<size_t>(i)].get())
+                e.Disponible = asesino || !p->SoloAsesino;
+    }
 }
 
 // --- Pause and leaving ---

@@ -220,6 +220,7 @@ private:
     void ColocarJugador();                // start-up step 5: the spawn by the base
     void EnviarEstado();                  // the periodic "e"
     void PuntosNormales(bool asesino);    // the map's weapon points for a mode
+    void LeerPuntosDelMundo();            // PuntosMundo from the world's weapon points, in their order
     std::string Nombre(int id) const;     // "Tú", the roster nickname or "?"
     float Altura(float x, float z) const; // terrain height under x, z
     vec3 Suelo(float x, float z) const { return vec3(x, Altura(x, z), z); }

@@ -5,7 +5,9 @@
 #include "game/MensajesServidor.h"
 #include "platform/store/Files.h"
 #include "player/Controles.h"
+#include "player/PuntoArma.h"
 #include "world/Bioma.h"
+#include "world/Mundo.h"
 
 namespace {
 
@@ -141,14 +143,41 @@ TEST_F(JuegoTest, KillsScoreAndDropAtMostTwelveTimes) {
     EXPECT_EQ(juego->Local.MarcaBaja, 1.0f);
     for (int i = 0; i < 400; i++) juego->EnemigoAbatido(elite);
     EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa + 12));
+    // The valley's own points come first, in the world's order; the drops follow them.
+    EXPECT_GT(juego->PuntosMapa, 0);
     for (size_t i = 0; i < juego->PuntosMundo.size(); i++) {
         const PuntoArmaEstado& p = juego->PuntosMundo[i];
         EXPECT_EQ(p.Indice, static_cast<int>(i));
+        if (static_cast<int>(i) < juego->PuntosMapa) continue;
         EXPECT_TRUE(p.Tipo == Tipo(TipoArma::Fusil) || p.Tipo == Tipo(TipoArma::Escopeta) ||
                     p.Tipo == Tipo(TipoArma::Francotirador) || p.Tipo == PuntoBotiquin);
     }
     juego->IrAlMenu();
     EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa));
+}
+
+TEST_F(JuegoTest, TheValleysWeaponPointsFollowTheWorldAndItsHeavyWeaponsOnlyTheAssassinMode) {
+    ASSERT_NE(Mundo::I, nullptr);
+    ASSERT_EQ(juego->PuntosMapa, Mundo::I->PuntosDelMapa);
+    auto pesadas = [&](bool disponibles) {
+        int n = 0;
+        for (int i = 0; i < juego->PuntosMapa; i++) {
+            PuntoArma* p = Mundo::I->PuntosArma[static_cast<size_t>(i)].get();
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(juego->PuntosMundo[static_cast<size_t>(i)].Tipo, p->Tipo);
+            if (p->SoloAsesino) {
+                n++;
+                EXPECT_EQ(juego->PuntosMundo[static_cast<size_t>(i)].Disponible, disponibles) << i;
+                EXPECT_EQ(p->Disponible, disponibles) << i;
+            }
+        }
+        EXPECT_GT(n, 0);
+    };
+    juego->IniciarEnLinea(Modo::Asesino);
+    pesadas(true);
+    juego->IrAlMenu();
+    juego->IniciarEnLinea(Modo::Todos);
+    pesadas(false);
 }
 
 TEST_F(JuegoTest, CampaignMissionsCallTheirOwnWaves) {
