@@ -10,7 +10,7 @@
 //   Glow     unlit, _Color x vertex colour x _MainTex, alpha blended, both faces, no fog.
 //   Terrain  _Layer0.._Layer3 with _Layer0_ST.._Layer3_ST: each layer is laid over the base _MainTex by the
 //            vertex colour channel r, g, b, a in that order (a missing layer texture leaves its channel
-//            unused); _Metallic [0], _Glossiness [0.1].
+//            unused; a mesh without colours shows the base alone); _Metallic [0], _Glossiness [0.1].
 //   Water    _Color (shallow, alpha = opacity) [0.25, 0.55, 0.6, 0.6], _DeepColor [0.03, 0.16, 0.24, 0.92],
 //            _WaveScale (metres of wave height) [0.08], _WaveSpeed [1], _Glossiness [0.92], _MainTex as an
 //            optional ripple normal texture (_MainTex_Present).

@@ -242,10 +242,14 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
                                         static_cast<GLsizei>(item.count));
                 triangles = static_cast<GLsizei>(r.count / 3 * item.count);
             } else {
+                // A terrain without vertex colours is its base texture alone, not every layer at once.
+                bool bare = m && m->kind() == ShaderKind::Terrain && !(mesh.gpuAttributes() & (1u << kAttributeColor));
+                if (bare) glVertexAttrib4f(kAttributeColor, 0.0f, 0.0f, 0.0f, 0.0f);
                 if (item.kind == ItemKind::Skinned)
                     gl::bindTexture(kBonesUnit, GL_TEXTURE_2D, Access::boneTexture(*static_cast<SkinnedMeshRenderer*>(item.renderer)));
                 gl::bindVertexArray(mesh.vertexArray());
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, offset);
+                if (bare) glVertexAttrib4f(kAttributeColor, 1.0f, 1.0f, 1.0f, 1.0f);
                 triangles = static_cast<GLsizei>(r.count / 3);
             }
             break;

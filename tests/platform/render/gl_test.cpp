@@ -10,6 +10,7 @@
 #include "platform/render/Render.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/util/Image.h"
@@ -349,6 +350,40 @@ TEST_F(GlRender, EachCameraIsLitByTheSunOfItsOwnLayers) {
     image::Pixels title = shot("sun_backdrop");
     EXPECT_GT(at(title, {160, 90, 0}).x, worldLit + 60.0f) << "the backdrop's brighter sun lights it";
     EXPECT_LT(worldLit, 150.0f) << "the world camera does not take the backdrop's sun";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlRender, TerrainLayersFollowTheVertexColourChannels) {
+    Camera& cam = camera({0, 0, -4}, {0, 0, 0});
+    Render::settings().ambientSky = Render::settings().ambientEquator = Render::settings().ambientGround = {1, 1, 1, 1};
+    auto terrain = Material::create(ShaderKind::Terrain);
+    terrain->setTexture("_MainTex", Texture::solid(200, 200, 200));
+    terrain->setTexture("_Layer0", Texture::solid(255, 0, 0));
+    terrain->setTexture("_Layer2", Texture::solid(0, 0, 255));
+    // Left quad: red channel only; middle: blue channel (layer 2) over red; right: no colours at all.
+    auto quad = [&](float x, const std::vector<vec4>* colors) {
+        auto m = Primitives::createMesh(PrimitiveShape::Quad);
+        if (colors) m->setColors(*colors);
+        Object& o = Scene::create("Parcela");
+        o.transform().setPosition({x, 0, 0});
+        o.add<MeshRenderer>(m, terrain);
+    };
+    std::vector<vec4> red(4, vec4(1, 0, 0, 0)), blue(4, vec4(1, 0, 1, 0));
+    quad(-1.2f, &red);
+    quad(0.0f, &blue);
+    quad(1.2f, nullptr);
+    image::Pixels p = shot("terrain_layers");
+    vec3 l = at(p, cam.worldToScreenPoint({-1.2f, 0, 0})), m = at(p, cam.worldToScreenPoint({0, 0, 0})),
+         r = at(p, cam.worldToScreenPoint({1.2f, 0, 0}));
+    EXPECT_GT(l.x, 150.0f);
+    EXPECT_LT(l.z, 80.0f);
+    EXPECT_GT(m.z, 150.0f) << "the later channel lies over the earlier one";
+    EXPECT_LT(m.x, 80.0f);
+    EXPECT_NEAR(r.x, r.z, 12.0f) << "without colours the grey base shows: " << glm::to_string(r);
+    EXPECT_GT(r.x, 100.0f);
 }
 
 } // namespace
