@@ -71,9 +71,10 @@ void uploadValue(const MaterialSlot& s, vec4 v) {
 }
 
 // The draw before: a repeat of the same program, material and overrides binds nothing.
+// Materials are told apart by id, never by address: a freed material's address may come back.
 struct LastBound {
     const ShaderProgram* program = nullptr;
-    const Material* material = nullptr;
+    uint32_t material = 0;
     uint32_t version = 0;
     const MaterialPropertyBlock* block = nullptr;
 };
@@ -84,10 +85,11 @@ LastBound& lastBound() {
 
 void applyMaterial(ShaderProgram& p, const Material* m, const MaterialPropertyBlock* block, bool force) {
     uint32_t version = m ? m->version() : 0;
+    uint32_t id = m ? m->id() : 0;
     LastBound& last = lastBound();
-    if (!force && !block && last.program == &p && last.material == m && last.version == version && !last.block) return;
-    last = {&p, m, version, block};
-    bool uniformsCurrent = !force && !block && p.lastMaterial == m && p.lastMaterialVersion == version;
+    if (!force && !block && last.program == &p && last.material == id && last.version == version && !last.block) return;
+    last = {&p, id, version, block};
+    bool uniformsCurrent = !force && !block && p.lastMaterial == id && p.lastMaterialVersion == version;
     ShaderKind kind = m ? m->kind() : ShaderKind::Lit;
     for (const MaterialSlot& s : p.material) {
         if (s.unit >= 0) {
@@ -116,7 +118,7 @@ void applyMaterial(ShaderProgram& p, const Material* m, const MaterialPropertyBl
         uploadValue(s, value);
     }
     // Overrides leave the program's uniforms out of step with the material.
-    p.lastMaterial = block ? nullptr : m;
+    p.lastMaterial = block ? 0 : id;
     p.lastMaterialVersion = version;
 }
 
@@ -336,7 +338,7 @@ void blitWith(ShaderProgram& p, const RenderTarget& src, RenderTarget* dst, cons
     mutableStats().drawCalls++;
     // The texture units no longer hold what the last scene material bound.
     invalidateMaterialCache();
-    p.lastMaterial = nullptr;
+    p.lastMaterial = 0;
 }
 
 } // namespace

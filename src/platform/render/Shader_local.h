@@ -40,7 +40,7 @@ struct ShaderProgram {
     GLint uShadowMap = -1;
     GLint uBones = -1;
     bool frameBlock = false; // declares the FrameData block
-    const void* lastMaterial = nullptr; // material applied last, to skip re-applying it
+    uint32_t lastMaterial = 0; // id of the material applied last (0 = none), to skip re-applying it
     uint32_t lastMaterialVersion = 0;
 
     GLint location(std::string_view name) const {

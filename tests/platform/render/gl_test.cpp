@@ -387,3 +387,28 @@ TEST_F(GlRender, TerrainLayersFollowTheVertexColourChannels) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlRender, AMaterialMadeWhereAnOldOneWasFreedStillSendsItsOwnColour) {
+    Camera& cam = camera({0, 0, -3}, {0, 0, 0});
+    Object& q = Primitives::create(PrimitiveShape::Quad, unlit({1, 0, 0, 1}));
+    MeshRenderer* r = q.get<MeshRenderer>();
+    shot("reuse_first");
+    // Effects make and drop materials all the time, and the allocator hands freed addresses back: make
+    // new ones until one sits where the red one was.
+    const void* old = r->material().get();
+    r->setMaterial(nullptr);
+    std::vector<std::shared_ptr<Material>> made;
+    std::shared_ptr<Material> fresh;
+    for (int i = 0; i < 200 && !fresh; i++) {
+        made.push_back(unlit({0, 0, 1, 1}));
+        if (made.back().get() == old) fresh = made.back();
+    }
+    if (!fresh) fresh = made.back();
+    r->setMaterial(fresh);
+    image::Pixels p = shot("reuse_second");
+    EXPECT_EQ(at(p, cam.worldToScreenPoint({0, 0, 0})), vec3(0, 0, 255)) << (old == fresh.get() ? "same address" : "new address");
+}
+
+} // namespace
