@@ -1,5 +1,7 @@
 #include "TestScene.h"
 
+// Sections: textures, meshes, behaviours, the scene.
+
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -241,6 +243,7 @@ std::shared_ptr<Material> lit(vec4 c, float metal, float smooth) {
 
 } // namespace
 
+// --- The scene ---
 float TestScene::groundHeight(float x, float z) {
     // Flat test ground in the middle, hills rising around it, a shallow pond on the right.
     float out = std::max({std::abs(x) - 42.0f, z - 62.0f, -42.0f - z, 0.0f});
