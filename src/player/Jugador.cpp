@@ -118,9 +118,7 @@ void Jugador::Actualizar(float dt) {
     if (Controles::Camara) CambiarCamara();
 
     // 3. Body display.
-    // TODO: the own body is fully shown while falling, under the parachute, for 6 s after death or in
-    //       third person, else only as a shadow; hidden in the plane, while spectating or driving; reset to
-    //       the object's origin unless falling (character bodies).
+    // TODO: show, shadow-only or hide the own body by air phase, death, view and vehicle (character bodies).
 
     // 4. Wind: only falling and parachuting are heard. The plane ride runs instead of the rest.
     float viento = 0.0f;
@@ -238,8 +236,7 @@ void Jugador::EnPie(float dt) {
     Cam->transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
 
     // 6.18 Body.
-    // TODO: the body holds the weapon kind in hand, gets the roll and prone state and moves with velPlano,
-    //       Agachado and the pitch (character bodies).
+    // TODO: the body holds the weapon, rolls or lies and moves with velPlano and the pitch (character bodies).
 
     // 6.19 Splashes while wading.
     if (EnAgua && glm::dot(deseo, deseo) > 0.1f && ahora - ultimoChapoteo > 0.45f) {
@@ -254,8 +251,7 @@ void Jugador::EnPie(float dt) {
     VistaEfectos(dt);
 
     // 6.23 Nearby points, medical kit, overlays, weapons, shields and the muzzle flash.
-    // TODO: ArmaCerca and BotiquinCerca from the match's active points, and the automatic medical kit
-    //       (shooting and damage).
+    // TODO: ArmaCerca, BotiquinCerca and the automatic medical kit (shooting and damage).
     Curado = std::max(0.0f, Curado - 1.2f * dt);
     ManejarArmas(dt);
     // TODO: Escudos(dt), the offline shield and health regeneration (shooting and damage).
@@ -270,8 +266,7 @@ void Jugador::Muerto(float dt) {
     if (Object* m = manos.get()) m->setActive(false);
     if (Object* f = fogonazo.get()) f->setActive(false);
     if (luzFogonazo) luzFogonazo->intensity = 0.0f;
-    // TODO: within 0.1 s of death the body falls away from DireccionUltimoGolpe (MorirDesde) and moves
-    //       with zero velocity and the fallen flag (character bodies).
+    // TODO: the body falls away from DireccionUltimoGolpe and lies still (character bodies).
     CamaraMuerte(dt);
 }
 
@@ -353,8 +348,7 @@ void Jugador::CuerpoPropio() {
     Juego* juego = Juego::I;
     if (!juego) return;
     if (sombra && sombraAvatar == juego->MiAvatar && sombraColor == juego->MiColor) return;
-    // TODO: destroy the old body and build Avatares::Construir(this, MiAvatar, the player colour MiColor,
-    //       layer 8, shadow only) under the player, then remember the avatar and colour (character bodies).
+    // TODO: rebuild the shadow-only body for MiAvatar and MiColor and remember them (character bodies).
 }
 
 // --- Weapon slots ---
