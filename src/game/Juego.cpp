@@ -9,7 +9,9 @@
 #include "platform/store/Settings.h"
 #include "platform/util/Random.h"
 #include "player/Avatares.h"
+#include "platform/render/Camera.h"
 #include "player/Controles.h"
+#include "player/Jugador.h"
 #include "player/PuntoArma.h"
 #include "platform/scene/Scene.h"
 #include "ui/HUD.h"
@@ -51,8 +53,9 @@ void Juego::Arrancar() {
     LeerPuntosDelMundo();
 
     // 4. The local player, graphics settings, drop plane and zone marker.
-    // TODO(#11): Jugador::Crear(); the drop plane (Avion); Graficos::Cargar() and the zone marker
-    //            (ZonaVisual) come with the interface and actor pieces.
+    Jugador::Crear();
+    // TODO: the drop plane (Avion), Graficos::Cargar() and the zone marker (ZonaVisual) come with the
+    //       battle-royale, graphics and actor pieces.
 
     // 5. The player stands by the base.
     ColocarJugador();
@@ -82,7 +85,7 @@ void Juego::Arrancar() {
 void Juego::ColocarJugador() {
     Local.Reiniciar(Suelo(0.0f, 6.0f) + vec3(0.0f, 0.2f, 0.0f), 180.0f, true);
     Local.ArmaVisible = true;
-    // TODO(#11): Jugador::I->Reiniciar(Local.Posicion, 180, true).
+    if (Jugador::I) Jugador::I->Reiniciar(Local.Posicion, 180.0f, true);
 }
 
 float Juego::Altura(float x, float z) const { return Mundo::I ? Mundo::I->Altura(x, z) : 0.0f; }
@@ -140,7 +143,11 @@ void Juego::update(float dt) {
         float x = 72.0f * std::cos(t), z = 72.0f * std::sin(t);
         CamaraPos = vec3(x, Altura(x, z) + 14.0f, z);
         CamaraMira = vec3(40.0f * std::cos(t + 2.4f), 16.0f, 40.0f * std::sin(t + 2.4f));
-        // TODO(#11): the player's camera stands at CamaraPos looking at CamaraMira.
+        if (Jugador::I) {
+            Jugador::I->Armado(false);
+            if (Camera* cam = Jugador::I->Cam)
+                cam->transform().setPositionAndRotation(CamaraPos, math::lookRotation(CamaraMira - CamaraPos));
+        }
         return;
     }
 
@@ -160,8 +167,15 @@ void Juego::update(float dt) {
     // 8. Battle royale: the plane.
     if (modo == Modo::Batalla) MoverAvion();
 
-    // 9. The local player.
-    // TODO(#11): Jugador::I->Actualizar(dt) (camera, weapons, driving, the fall).
+    // 9. The local player. On foot the player owns its pose; the record the state message and the
+    //    interface read follows it.
+    if (Jugador::I && !Local.EnAvion) {
+        Jugador::I->Actualizar(dt);
+        Local.Posicion = Jugador::I->transform().position();
+        Local.Yaw = Jugador::I->Yaw;
+        Local.Pitch = Jugador::I->Pitch;
+        Local.Anim = Jugador::I->Anim;
+    }
 
     // 10. Battle royale: a dead player watches the others.
     if (modo == Modo::Batalla && !Local.Vivo() && !Local.EnAvion && (Espectador || ahora - Local.MuerteEn > 4.0f))

@@ -2,6 +2,7 @@
 // Each message is handled whole or not at all: a handler that meets missing required data throws before
 // it changes anything, and the link logs and drops the message.
 #include "game/Juego.h"
+#include "player/Jugador.h"
 
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
@@ -40,7 +41,8 @@ void Juego::Mensaje(const std::string& texto) {
         if (Local.EnAvion) {
             Local.EnAvion = false;
             Local.Posicion = Msg::V(m.p);
-            // TODO(#11): Jugador::I->SaltarDelAvion(Msg::V(m.p)).
+            // TODO: the drop plane's free fall and parachute take over here (SaltarDelAvion).
+            if (Jugador::I) Jugador::I->Reiniciar(Local.Posicion, Local.Yaw, false);
         }
     } else if (t == "tiro") {
         auto m = Msg::Leer<MsgTiro>(*j);
@@ -73,7 +75,10 @@ void Juego::Mensaje(const std::string& texto) {
         if (m.id == MiId) {
             Local.Reiniciar(Msg::V(m.p), m.yaw, true);
             Local.ArmaVisible = true;
-            // TODO(#11): Jugador::I->Reiniciar(V(m.p), m.yaw, true) and show the weapon.
+            if (Jugador::I) {
+                Jugador::I->Reiniciar(Msg::V(m.p), m.yaw, true);
+                Jugador::I->Armado(true);
+            }
             FinTitulo.reset();
             if (estado != Estado::Pausa) estado = Estado::Jugando;
         }
@@ -159,7 +164,10 @@ void Juego::Hola(const MsgHola& m) {
     // 3. Every other mode: the spawn point with fresh weapons, then the mode's set-up and banner.
     Local.Reiniciar(Msg::V(m.p), m.yaw, true);
     Local.ArmaVisible = true;
-    // TODO(#11): Jugador::I->Reiniciar(V(m.p), m.yaw, true).
+    if (Jugador::I) {
+        Jugador::I->Reiniciar(Msg::V(m.p), m.yaw, true);
+        Jugador::I->Armado(true);
+    }
     if (modo == Modo::Bandera) {
         if (Msg::Largo(m.bases) >= 6) {
             const std::vector<float>& b = *m.bases;

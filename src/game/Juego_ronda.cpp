@@ -1,5 +1,6 @@
 // The battle-royale round on this side: phases, loot layout, the new round, the plane and the spectator.
 #include "game/Juego.h"
+#include "player/Jugador.h"
 
 #include "platform/scene/Time.h"
 #include "player/Controles.h"
@@ -93,9 +94,11 @@ void Juego::MoverAvion() {
     // Whoever is still aboard at the end is pushed out 3 m below the plane; also past the 1.25 mark,
     // or a player who missed that moment would ride an invisible plane forever.
     if (u >= 1.0f && Local.EnAvion) {
-        // TODO(#11): Jugador::I->SaltarDelAvion(AvionPos - 3 up); only a jump that succeeds reports.
         Local.EnAvion = false;
         Local.Posicion = AvionPos - vec3(0.0f, 3.0f, 0.0f);
+        // TODO: the drop plane's free fall and parachute take over here (SaltarDelAvion); until then the
+        //       player drops from the jump point on foot.
+        if (Jugador::I) Jugador::I->Reiniciar(Local.Posicion, Local.Yaw, false);
         SaltoPropio();
     }
 }

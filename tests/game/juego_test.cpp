@@ -352,7 +352,9 @@ TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
     // Still aboard at the end: pushed out once, 3 m under the plane.
     EXPECT_FALSE(juego->EnAvion());
     EXPECT_EQ(juego->MensajeGrande, "¡SALTO! ¡SALTO! ¡SALTO!");
-    EXPECT_NEAR(juego->Local.Posicion.y, 92.0f, 0.01f);
+    // 3 m under the plane, already falling for one frame.
+    EXPECT_LE(juego->Local.Posicion.y, 92.0f);
+    EXPECT_GT(juego->Local.Posicion.y, 91.9f);
     EXPECT_TRUE(juego->AvionVisible);
     Fotogramas(16);
     EXPECT_FALSE(juego->AvionVisible);

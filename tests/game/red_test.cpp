@@ -345,7 +345,10 @@ TEST_F(PartidaEnLineaTest, AMatchStartsPlaysAndEndsWithTheServer) {
         if (t.rfind("{\"t\":\"e\",", 0) == 0) estados++;
     EXPECT_GE(estados, 18u);
     EXPECT_LE(estados, 25u);
-    EXPECT_EQ(recibidos.back().rfind("{\"t\":\"e\",\"p\":[1,2,3],\"r\":[90,0],\"a\":0,\"m\":0,\"tc\":", 0), 0u);
+    // The player stood where the server put it and then settled on the ground below.
+    const std::string& ultimo = recibidos.back();
+    EXPECT_EQ(ultimo.rfind("{\"t\":\"e\",\"p\":[1,", 0), 0u) << ultimo;
+    EXPECT_NE(ultimo.find(",3],\"r\":[90,0],\"a\":0,\"m\":0,\"tc\":"), std::string::npos) << ultimo;
     juego->Continuar();
 
     // Outgoing events, in order.

@@ -21,8 +21,9 @@ public:
     T* get() const {
         void* p = handles::resolve(handle_);
         if (!p) return nullptr;
-        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(static_cast<Component*>(p));
-        else return static_cast<T*>(p);
+        // Object is tested by name first so that a Ref<Object> works where Object is only declared.
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Object>) return static_cast<T*>(p);
+        else return static_cast<T*>(static_cast<Component*>(p));
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
