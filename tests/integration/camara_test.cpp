@@ -107,11 +107,11 @@ TEST_F(JugadorPrueba, LasManosSonCajasConLosColoresDelAvatarYSostienenLasDosArma
     EXPECT_EQ(pistola->find("ManoDelante"), nullptr); // one hand on the pistol
     EXPECT_NE(pistola->find("BrazoAtras"), nullptr);
 
-    // Without a match controller the look is 0.
+    // The arms wear the look the match controller holds.
     auto* guante = fusil->find("ManoAtras")->object().get<MeshRenderer>();
     auto* manga = fusil->find("BrazoAtras")->object().get<MeshRenderer>();
-    EXPECT_EQ(guante->material()->color(), Avatares::Guante(0));
-    EXPECT_EQ(manga->material()->color(), Avatares::Manga(0, 0));
+    EXPECT_EQ(guante->material()->color(), Avatares::Guante(juego->MiAvatar));
+    EXPECT_EQ(manga->material()->color(), Avatares::Manga(juego->MiAvatar, juego->MiColor));
     EXPECT_EQ(guante->castShadows, ShadowMode::Off);
     EXPECT_EQ(guante->object().layer(), Jugador::CapaJugador);
     // The rear hand sits Agarre behind the weapon's hands position.
@@ -127,6 +127,18 @@ TEST_F(JugadorPrueba, LasManosSonCajasConLosColoresDelAvatarYSostienenLasDosArma
     EXPECT_LT(pistola->localPosition().y, -0.1f);
     Fotogramas(30);
     EXPECT_NEAR(pistola->localPosition().y, 0.0f, 1e-3f);
+
+    // Another look chosen shows on the next set of weapons.
+    int avatar = juego->MiAvatar;
+    juego->MiAvatar = 2;
+    jugador->Reiniciar(Pos(), 0.0f, true);
+    Scene::flushDestroys();
+    fusil = jugador->Manos()->transform().find("fusil");
+    ASSERT_NE(fusil, nullptr);
+    ASSERT_NE(fusil->find("BrazoAtras"), nullptr);
+    auto* otra = fusil->find("BrazoAtras")->object().get<MeshRenderer>();
+    EXPECT_EQ(otra->material()->color(), Avatares::Manga(2, juego->MiColor));
+    juego->MiAvatar = avatar;
 }
 
 TEST_F(JugadorPrueba, AndarBalanceaLasManosYQuietoNo) {

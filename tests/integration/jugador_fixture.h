@@ -1,9 +1,10 @@
-// The local player in the generated valley, run frame by frame through the real app loop with scripted keys,
-// mouse and touches: each frame the script feeds this frame's input, the controls read it and the player
-// updates, exactly in the order the match controller runs them. A flat test floor floats high above the
-// valley so that speeds, jumps and cameras are measured without slopes.
+// The local player in a Solo game, run frame by frame through the real app loop: the match controller builds
+// the valley and the player and, each frame, reads the controls and updates the player; a script component
+// added before it feeds that frame's keys, mouse and touches. A flat test floor floats high above the valley
+// so that speeds, jumps and cameras are measured without slopes.
 #pragma once
 
+#include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
@@ -18,7 +19,6 @@
 #include "player/Controles.h"
 #include "player/Jugador.h"
 #include "world/Mundo.h"
-#include "world/Paleta.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,14 @@
 #include <filesystem>
 #include <functional>
 
-// Runs the frame's script, then the controls, then the player's update.
+// Feeds the frame's input; it runs before the match controller because it was added first.
 class Guion : public Component {
 public:
     std::function<void()> Entrada;
 
 protected:
-    void update(float dt) override {
+    void update(float) override {
         if (Entrada) Entrada();
-        Controles::Actualizar(true);
-        if (Jugador::I) Jugador::I->Actualizar(dt);
     }
 };
 
@@ -44,7 +42,10 @@ class JugadorPrueba : public ::testing::Test {
 protected:
     static constexpr float Suelo = 100.5f; // top of the test floor
     static inline std::filesystem::path dir;
+    static inline Juego* juego = nullptr;
     static inline Mundo* mundo = nullptr;
+    static inline Jugador* jugador = nullptr;
+    static inline Guion* guion = nullptr;
 
     static void SetUpTestSuite() {
         dir = std::filesystem::temp_directory_path() / ("tarvok-jugador-" + std::to_string(::getpid()));
@@ -57,19 +58,29 @@ protected:
         config.dataDir = dir.string();
         ASSERT_TRUE(App::init(config));
         Settings::open((dir / "ajustes.json").string());
+        Settings::setString("apodo", "Prueba");
+        Settings::setInt("camara", 0);
+        Jugador::CargarCamara();
         resources::addRoot(TARVOK_RESOURCES);
         Physics::install();
-        Paleta::Cargar();
-        mundo = &Scene::create("Mundo").add<Mundo>();
-        mundo->Construir(Bioma::Valle());
+        guion = &Scene::create("Guion").add<Guion>();
+        juego = &Scene::create("Juego").add<Juego>();
+        mundo = Mundo::I;
+        jugador = Jugador::I;
+        ASSERT_NE(mundo, nullptr);
+        ASSERT_NE(jugador, nullptr);
+        juego->IniciarSolo();
+        ASSERT_EQ(juego->estado, Juego::Estado::Jugando);
         Object& piso = Scene::create("Piso");
         piso.add<BoxCollider>(vec3(60.0f, 1.0f, 60.0f));
         piso.transform().setPosition(vec3(0.0f, Suelo - 0.5f, 0.0f));
-        Scene::flushDestroys();
     }
     static void TearDownTestSuite() {
         Scene::reset();
+        juego = nullptr;
         mundo = nullptr;
+        jugador = nullptr;
+        guion = nullptr;
         App::shutdown();
         std::filesystem::remove_all(dir);
     }
@@ -79,19 +90,17 @@ protected:
         Input::setMobile(false);
         Input::setCursorLocked(true);
         Controles::Reiniciar();
-        Settings::setInt("camara", 0);
-        Jugador::CargarCamara();
-        Jugador::Crear();
-        jugador = Jugador::I;
-        guion = &Scene::create("Guion").add<Guion>();
+        Jugador::ModoCamara = Jugador::Camara::Primera;
+        Jugador::SensibilidadMira = 1.0f;
         Poner(vec3(0.0f, Suelo, 0.0f), 0.0f);
     }
     void TearDown() override {
         for (Object* o : Scene::objects())
-            if (o->name() == "Jugador" || o->name() == "Guion" || o->name() == "Obstaculo") Scene::destroy(*o);
+            if (o->name() == "Obstaculo") Scene::destroy(*o);
         Scene::flushDestroys();
         Input::reset();
         Controles::Reiniciar();
+        Jugador::ModoCamara = Jugador::Camara::Primera;
     }
 
     // Respawns the player at p facing yaw and lets it settle on the ground.
@@ -140,7 +149,4 @@ protected:
     vec3 Pos() const { return jugador->transform().position(); }
     float Rapidez() const { return glm::length(jugador->VelocidadPlano()); }
     float AltoControlador() const { return jugador->Controlador()->height(); }
-
-    Jugador* jugador = nullptr;
-    Guion* guion = nullptr;
 };

@@ -188,10 +188,10 @@ TEST_F(JugadorPrueba, ElSaltoSubeLoQueDaSuVelocidadEnTierraYEnAgua) {
     EXPECT_NEAR(salto(), 4.5f * 4.5f / 38.0f, 0.06f);
 
     // On the moon gravity is 0.32 of the valley's: the same jump rises 1.36 / 0.32 = 4.26 m.
-    mundo->Construir(Bioma::Luna());
+    juego->CambiarMundo(Bioma::Luna());
     Poner(vec3(0.0f, Suelo, 0.0f), 0.0f);
     float luna = salto();
-    mundo->Construir(Bioma::Valle());
+    juego->CambiarMundo(Bioma::Valle());
     EXPECT_NEAR(luna, 7.2f * 7.2f / (38.0f * 0.32f), 0.1f);
 }
 
