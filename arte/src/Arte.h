@@ -13,6 +13,7 @@ void Modelos(Paquete& p);    // rocks, bushes, ferns, stumps, logs, roots, pebbl
 void Armas(Paquete& p);      // weapon meshes
 void Vehiculos(Paquete& p);  // humvee, pickup, truck, plane, parachute
 void Shaders(Paquete& p);    // post-processing
+void Pasos(Paquete& p);      // footstep sounds "Audio/pasos_0" ... "Audio/pasos_3"
 Lienzo Paleta();             // the palette texture's pixels (the preview samples it)
 
 } // namespace arte

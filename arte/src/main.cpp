@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     arte::Armas(p);
     arte::Vehiculos(p);
     arte::Shaders(p);
+    arte::Pasos(p);
     p.EscribirIndice();
     if (!vista.empty()) {
         // --solo keeps the models whose name contains the given text.

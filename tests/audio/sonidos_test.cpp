@@ -26,8 +26,10 @@ struct Recursos {
         fs::remove_all(raiz);
         fs::create_directories(raiz / "Audio" / "Musica");
         resources::addRoot(raiz.string());
+        resources::useDefaultRoots(false); // the real art pack must not answer for this one
     }
     ~Recursos() {
+        resources::useDefaultRoots(true);
         resources::clearExtraRoots();
         fs::remove_all(raiz);
     }

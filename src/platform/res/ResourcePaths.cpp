@@ -8,6 +8,7 @@
 namespace resources {
 namespace {
 std::vector<std::string> gExtra; // main thread only
+bool gDefaults = true;           // search beside the executable and $TARVOK_RECURSOS
 
 bool safeName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
@@ -30,6 +31,7 @@ std::vector<std::string> roots() {
         if (!d.empty() && std::filesystem::is_directory(d, ec)) out.push_back(d);
     };
     for (const auto& d : gExtra) add(d);
+    if (!gDefaults) return out;
     std::string exe = files::executableDirectory();
     if (!exe.empty()) add(exe + "/resources");
     if (const char* env = std::getenv("TARVOK_RECURSOS")) add(env);
@@ -38,6 +40,7 @@ std::vector<std::string> roots() {
 
 void addRoot(std::string dir) { gExtra.insert(gExtra.begin(), std::move(dir)); }
 void clearExtraRoots() { gExtra.clear(); }
+void useDefaultRoots(bool on) { gDefaults = on; }
 
 std::optional<std::string> find(std::string_view name, const std::vector<std::string>& extensions) {
     if (!safeName(name)) return std::nullopt;

@@ -14,6 +14,8 @@ std::vector<std::string> roots();
 // Adds a root searched before the others (tests, tools).
 void addRoot(std::string dir);
 void clearExtraRoots();
+// With false, only the roots added with addRoot are searched (tests that need a pack of their own).
+void useDefaultRoots(bool on);
 // The first existing file root/name+ext; null when none. Names that climb out of a root ("..", absolute
 // paths) are refused.
 std::optional<std::string> find(std::string_view name, const std::vector<std::string>& extensions);
