@@ -123,10 +123,18 @@ void Juego::update(float dt) {
     // 2. Touch-control hints, then the controls.
     int enMano = Local.ArmaEnMano();
     Controles::MostrarMira = enMano >= 0 && Local.Vehiculo < 0 && !DefArma::De(enMano).CuerpoACuerpo();
-    // TODO(#11): also while Jugador::I->VehiculoCerca; MostrarTomar while Jugador::I->ArmaCerca on foot.
     Controles::MostrarVehiculo = Local.Vehiculo >= 0;
     Controles::MostrarTomar = false;
     Controles::JugadorVivo = Local.Vivo();
+    if (Jugador* j = Jugador::I) {
+        // The player's own weapon, vehicle and nearby points decide which buttons are offered.
+        bool aPie = !j->EnVehiculo;
+        const ::ArmaEnMano* arma = j->ArmaEnMano();
+        Controles::MostrarMira = arma && aPie && !arma->Def->CuerpoACuerpo();
+        Controles::MostrarVehiculo = !aPie || static_cast<bool>(j->VehiculoCerca);
+        Controles::MostrarTomar = aPie && static_cast<bool>(j->ArmaCerca);
+        Controles::JugadorVivo = j->Vivo();
+    }
     Controles::ModoEnLinea = EnLinea();
     Iconos::Crear();
     bool activos = (estado == Estado::Jugando && Local.Vivo()) || (modo == Modo::Batalla && !Local.Vivo());
