@@ -3,6 +3,8 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
+#include "player/DefArma.h"
+#include "player/ModelosArma.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
 
@@ -45,9 +47,14 @@ void PuntoArma::Iniciar(int indice, int tipo, vec3 suelo, const std::shared_ptr<
 }
 
 void PuntoArma::CrearModelo() {
-    // Weapon models come from the weapon catalogue's model builder; the points build the two items that are
-    // not weapons themselves.
-    if (Tipo != Municion && Tipo != Botiquin) return;
+    // Weapons come from the catalogue's model builder; the points build the two items that are not weapons.
+    if (Tipo != Municion && Tipo != Botiquin) {
+        if (!DefArma::EsDeMano(Tipo)) return;
+        Object& arma = ModelosArma::Crear(DefArma::De(Tipo), &transform(), false);
+        arma.transform().setLocalPosition(vec3(0.0f, Suelta ? 0.35f : 1.0f, 0.0f));
+        Modelo = &arma;
+        return;
+    }
     Object& m = Scene::create(Tipo == Municion ? "Municion" : "Botiquin");
     m.transform().setParent(&transform(), false);
     m.transform().setLocalPosition(vec3(0.0f, Suelta ? 0.35f : 1.0f, 0.0f));
@@ -92,6 +99,10 @@ void PuntoArma::update(float dt) {
     m->setActive(Disponible);
     if (!Disponible) return;
     const float h = Suelta ? 0.35f : 1.0f;
-    m->transform().setLocalRotation(m->transform().localRotation() * math::euler(0.0f, 60.0f * dt, 0.0f));
-    m->transform().setLocalPosition(vec3(0.0f, h + 0.08f * std::sin(2.0f * Time::now()), 0.0f));
+    quat giro = m->transform().localRotation() * math::euler(0.0f, 60.0f * dt, 0.0f);
+    m->transform().setLocalRotation(giro);
+    // A weapon's origin is its muzzle, so it is shifted by half its length to turn about its middle.
+    bool esArma = Tipo != Municion && Tipo != Botiquin;
+    vec3 centro = esArma ? giro * vec3(0.0f, 0.0f, 0.5f * DefArma::De(Tipo).Largo) : vec3(0.0f);
+    m->transform().setLocalPosition(centro + vec3(0.0f, h + 0.08f * std::sin(2.0f * Time::now()), 0.0f));
 }

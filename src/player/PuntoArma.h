@@ -25,7 +25,7 @@ public:
     bool SoloAsesino = false; // exists only in the assassin mode
     float VuelveEn = 0.0f;    // game clock at which a taken fixed point offers its item again
     float Caduca = 0.0f;      // game clock at which a loose drop disappears; 0 = never
-    Ref<Object> Modelo;       // the displayed item, a child of the point; null for weapons until they have models
+    Ref<Object> Modelo;       // the displayed item, a child of the point
 
     // Sets the point up on the ground point `suelo`: the base (pedestal or loose disc) and the item model.
     void Iniciar(int indice, int tipo, vec3 suelo, const std::shared_ptr<Material>& pedestal,

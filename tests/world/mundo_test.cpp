@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Render.h"
+#include "player/DefArma.h"
 #include "player/PuntoArma.h"
 #include "world/Praderas.h"
 
@@ -157,6 +158,31 @@ TEST(MundoTest, PuntosDeArmaEnElOrdenDelMapa) {
     }
     EXPECT_EQ(k, m.PuntosVehiculo.size());
     EXPECT_GT(k, 0u);
+}
+
+TEST(MundoTest, CadaPuntoMuestraSuArmaGirandoSobreSuMitad) {
+    Mundo& m = MundoDePrueba();
+    int armas = 0;
+    for (int i = 0; i < m.PuntosDelMapa; i++) {
+        PuntoArma* p = m.PuntosArma[static_cast<size_t>(i)].get();
+        ASSERT_NE(p, nullptr);
+        Object* modelo = p->Modelo.get();
+        ASSERT_NE(modelo, nullptr) << "punto " << i << " sin modelo";
+        EXPECT_FALSE(modelo->getAllInChildren<MeshRenderer>(true).empty()) << "punto " << i;
+        if (p->Tipo == 5 || p->Tipo == 6) continue;
+        armas++;
+        if (p->SoloAsesino) continue; // hidden outside the assassin mode, so it does not turn
+        // The weapon's middle stays above the point's centre whatever way it has turned.
+        const DefArma& def = DefArma::De(p->Tipo);
+        for (int paso = 0; paso < 3; paso++) {
+            Scene::update(0.5f);
+            vec3 mitad = modelo->transform().transformPoint(vec3(0.0f, 0.0f, -0.5f * def.Largo));
+            vec3 base = p->transform().position();
+            EXPECT_NEAR(mitad.x, base.x, 1e-3f) << "punto " << i;
+            EXPECT_NEAR(mitad.z, base.z, 1e-3f) << "punto " << i;
+        }
+    }
+    EXPECT_GT(armas, 5);
 }
 
 TEST(MundoTest, LosPuntosDelModoAsesinoSoloSeVenEnEseModo) {
