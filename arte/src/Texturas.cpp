@@ -167,13 +167,15 @@ Lienzo hojas() {
     return l;
 }
 
-// An alpha-cut tuft: blades rooted at the bottom edge. The transparent background keeps the grass colour so
-// filtering never darkens the blades' edges.
+// An alpha-cut tuft: blades rooted in the middle of the bottom edge and fanning outward, so the tuft meets
+// the ground in a small clump instead of a solid line across the whole quad. The transparent background
+// keeps the grass colour so filtering never darkens the blades' edges.
 void hojasDePasto(Lienzo& l, Random& r, int cuantas, vec3 base, vec3 punta) {
     for (int i = 0; i < cuantas; ++i) {
-        float x = r.range(0.06f, 0.94f) * kLado;
+        float raiz = r.range(0.32f, 0.68f);
+        float x = raiz * kLado;
         float alto = r.range(0.45f, 0.97f) * kLado;
-        float curva = r.range(-0.35f, 0.35f) * alto;
+        float curva = ((raiz - 0.5f) * 2.2f + r.range(-0.15f, 0.15f)) * alto;
         float ancho = r.range(7.0f, 11.0f);
         vec3 tinte = vec3(1.0f + r.range(-0.1f, 0.1f), 1.0f + r.range(-0.08f, 0.08f), 1.0f);
         vec2 prev(x, kLado + 2.0f);
