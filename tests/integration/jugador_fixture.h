@@ -20,23 +20,14 @@
 #include "player/Jugador.h"
 #include "world/Mundo.h"
 
+#include "arranque_juego.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-
-// Feeds the frame's input; it runs before the match controller because it was added first.
-class Guion : public Component {
-public:
-    std::function<void()> Entrada;
-
-protected:
-    void update(float) override {
-        if (Entrada) Entrada();
-    }
-};
 
 class JugadorPrueba : public ::testing::Test {
 protected:
@@ -48,20 +39,7 @@ protected:
     static inline Guion* guion = nullptr;
 
     static void SetUpTestSuite() {
-        dir = std::filesystem::temp_directory_path() / ("tarvok-jugador-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        AppConfig config;
-        config.headless = true;
-        config.fixedStep = true;
-        config.width = 1920;
-        config.height = 1080;
-        config.dataDir = dir.string();
-        ASSERT_TRUE(App::init(config));
-        Settings::open((dir / "ajustes.json").string());
-        Settings::setString("apodo", "Prueba");
-        Settings::setInt("camara", 0);
-        Jugador::CargarCamara();
-        resources::addRoot(TARVOK_RESOURCES);
+        dir = ArrancarAppDePrueba("tarvok-jugador-");
         Physics::install();
         guion = &Scene::create("Guion").add<Guion>();
         juego = &Scene::create("Juego").add<Juego>();

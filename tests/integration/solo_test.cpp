@@ -15,6 +15,8 @@
 #include "player/Jugador.h"
 #include "world/Mundo.h"
 
+#include "arranque_juego.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,38 +26,14 @@
 
 namespace {
 
-// Feeds this frame's input. It is added before the match controller, so it runs first in the frame.
-class Teclas : public Component {
-public:
-    std::function<void()> Entrada;
-
-protected:
-    void update(float) override {
-        if (Entrada) Entrada();
-    }
-};
-
 class SoloPrueba : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("tarvok-solo-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        AppConfig config;
-        config.headless = true;
-        config.fixedStep = true;
-        config.width = 1920;
-        config.height = 1080;
-        config.dataDir = dir.string();
-        ASSERT_TRUE(App::init(config));
-        Settings::open((dir / "ajustes.json").string());
-        Settings::setString("apodo", "Prueba");
-        Settings::setInt("camara", 0);
-        Jugador::CargarCamara();
-        resources::addRoot(TARVOK_RESOURCES);
+        dir = ArrancarAppDePrueba("tarvok-solo-");
         Input::reset();
         Input::setCursorLocked(true);
         Controles::Reiniciar();
-        teclas = &Scene::create("Teclas").add<Teclas>();
+        teclas = &Scene::create("Teclas").add<Guion>();
         juego = &Scene::create("Juego").add<Juego>();
     }
     void TearDown() override {
@@ -83,7 +61,7 @@ protected:
     vec3 Pos() const { return Jugador::I->transform().position(); }
 
     std::filesystem::path dir;
-    Teclas* teclas = nullptr;
+    Guion* teclas = nullptr;
     Juego* juego = nullptr;
 };
 
