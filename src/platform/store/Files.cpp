@@ -7,8 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +18,9 @@ std::string gApp = "app";
 std::string gDataDir;
 } // namespace
 
-void setAppName(std::string name) { gApp = std::move(name); }
+void setAppName(std::string name) {
+    gApp = std::move(name);
+}
 
 void setDataDirectory(std::string dir) {
     gDataDir = std::move(dir);
@@ -38,7 +38,9 @@ const std::string& dataDirectory() {
     return gDataDir;
 }
 
-std::string dataPath(std::string_view name) { return dataDirectory() + "/" + std::string(name); }
+std::string dataPath(std::string_view name) {
+    return dataDirectory() + "/" + std::string(name);
+}
 
 std::string executableDirectory() {
     std::error_code ec;
@@ -63,13 +65,61 @@ bool makeDirectories(const std::string& path, bool ownerOnly) {
     return true;
 }
 
-std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+ReadResult readFile(const std::string& path, size_t maxBytes) {
+    ReadResult r;
+    auto fail = [&](ReadStatus status, std::string why) {
+        r.status = status;
+        r.error = std::move(why);
+        r.bytes.clear();
+        return r;
+    };
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        int e = errno;
+        if (e == ENOENT || e == ENOTDIR) return fail(ReadStatus::Missing, std::strerror(e));
+        return fail(ReadStatus::Unreadable, std::strerror(e));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(ReadStatus::Unreadable, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(ReadStatus::Unreadable, "not a regular file");
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
+        return fail(ReadStatus::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+    // The size is only a hint: a file that grows while it is read, or a pseudo-file that reports 0, is
+    // read on in chunks and still stopped at the bound.
+    r.bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    char chunk[16384];
+    while (true) {
+        bool inPlace = done < r.bytes.size();
+        char* dst = inPlace ? r.bytes.data() + done : chunk;
+        size_t want = inPlace ? r.bytes.size() - done : sizeof chunk;
+        ssize_t n = ::read(fd, dst, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(ReadStatus::Unreadable, std::strerror(errno));
+        }
+        if (n == 0) break;
+        if (!inPlace) {
+            if (done + static_cast<size_t>(n) > maxBytes)
+                return fail(ReadStatus::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+            r.bytes.append(chunk, static_cast<size_t>(n));
+        }
+        done += static_cast<size_t>(n);
+    }
+    r.bytes.resize(done);
+    r.status = ReadStatus::Ok;
+    return r;
+}
+
+std::optional<std::string> readText(const std::string& path, size_t maxBytes) {
+    ReadResult r = readFile(path, maxBytes);
+    if (r.status != ReadStatus::Ok) return std::nullopt;
+    return std::move(r.bytes);
 }
 
 bool writeAtomic(const std::string& path, std::string_view bytes, bool ownerOnly) {

@@ -19,7 +19,24 @@ std::string executableDirectory();
 
 bool exists(const std::string& path);
 bool makeDirectories(const std::string& path, bool ownerOnly = true);
-std::optional<std::string> readText(const std::string& path);
+
+// Whole-file reads take only regular files (a FIFO, a device or a directory would block, never end or make
+// no sense) and never more than maxBytes, checked before reading.
+enum class ReadStatus {
+    Ok,
+    Missing,    // nothing at the path (a first run, an optional file)
+    Unreadable, // it exists but cannot be read: no permission, not a regular file, an I/O error
+    TooLarge,   // a regular file above the bound
+};
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes; // the whole file when status is Ok
+    std::string error; // why, for log lines, when status is not Ok
+};
+constexpr size_t kDefaultMaxRead = 64u << 20;
+ReadResult readFile(const std::string& path, size_t maxBytes = kDefaultMaxRead);
+// readFile's bytes, or null for any failure.
+std::optional<std::string> readText(const std::string& path, size_t maxBytes = kDefaultMaxRead);
 // Writes through a temporary file in the same directory, fsyncs it and renames it over the target, so a
 // crash leaves either the old or the new file; ownerOnly gives mode 0600.
 bool writeAtomic(const std::string& path, std::string_view bytes, bool ownerOnly = true);
