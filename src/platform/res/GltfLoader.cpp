@@ -1,5 +1,5 @@
-// The only file that includes tinygltf (a heavy header). Images embedded in a file are decoded by our own
-// image module (stb is compiled once, in the core library).
+// The only file that includes tinygltf (a heavy header). Images embedded in a file are decoded by the
+// resource store's own decoder, never by tinygltf.
 //
 // Sections: frame conversion, accessors, meshes, materials and images, nodes and skins, animations, loading.
 #include "platform/res/GltfLoader.h"
@@ -329,20 +329,45 @@ MaterialData readMaterial(const tg::Model& m, const tg::Material& g) {
     return d;
 }
 
-// tinygltf hands embedded image bytes here; decoding goes through our image module.
-bool decodeImage(tg::Image* img, const int, std::string* err, std::string*, int, int, const unsigned char* bytes,
-                 int size, void*) {
-    image::Pixels p = image::loadMemory(bytes, static_cast<size_t>(std::max(size, 0)));
-    if (!p.valid()) {
-        if (err) *err += "embedded image could not be decoded\n";
-        return false;
+// Decoded images of the file being loaded, by image index, with the pixels spent so far.
+struct ImageSink {
+    std::vector<ImageData> images;
+    long long pixels = 0;
+
+    ImageData& at(size_t index) {
+        if (images.size() <= index) images.resize(index + 1);
+        return images[index];
     }
-    img->width = p.width;
-    img->height = p.height;
+    void decode(size_t index, std::span<const uint8_t> bytes) {
+        ImageData& out = at(index);
+        if (pixels >= kMaxDocumentPixels) {
+            out.error = "the file's images are above the size limit";
+            return;
+        }
+        out.pixels = resources::decodeImage(bytes, out.error);
+        if (!out.pixels.valid()) return;
+        pixels += static_cast<long long>(out.pixels.width) * out.pixels.height;
+        if (pixels > kMaxDocumentPixels) {
+            out.pixels = {};
+            out.error = "the file's images are above the size limit";
+        }
+    }
+};
+
+// tinygltf hands image bytes here. Those of a data: URI are its own decoded copy and safe to read. Those of
+// a buffer view come straight from the buffer without a bounds check, so they are left alone here and
+// decoded after loading, once the view has been checked.
+bool decodeImage(tg::Image* img, const int index, std::string*, std::string*, int, int, const unsigned char* bytes,
+                 int size, void* user) {
+    if (index < 0) return true;
+    if (img->bufferView < 0)
+        static_cast<ImageSink*>(user)->decode(static_cast<size_t>(index),
+                                              std::span<const uint8_t>(bytes, static_cast<size_t>(std::max(size, 0))));
+    img->width = img->height = 0;
     img->component = 4;
     img->bits = 8;
     img->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    img->image = std::move(p.rgba);
+    img->image.clear();
     return true;
 }
 
@@ -526,7 +551,8 @@ std::optional<Document> load(std::span<const uint8_t> bytes, std::string& error)
         return std::nullopt;
     }
     tg::TinyGLTF loader;
-    loader.SetImageLoader(decodeImage, nullptr);
+    ImageSink sink;
+    loader.SetImageLoader(decodeImage, &sink);
     loader.SetFsCallbacks({noFileExists, sameFilePath, noFileRead, noFileWrite, nullptr});
     tg::Model m;
     std::string err, warn;
@@ -543,15 +569,20 @@ std::optional<Document> load(std::span<const uint8_t> bytes, std::string& error)
     }
 
     Document d;
-    for (const tg::Image& img : m.images) {
-        ImageData im;
-        im.name = img.name;
-        if (img.width > 0 && img.height > 0 && img.component == 4 && img.bits == 8 &&
-            img.image.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4) {
-            im.pixels.width = img.width;
-            im.pixels.height = img.height;
-            im.pixels.rgba = img.image;
+    for (size_t i = 0; i < m.images.size(); ++i) {
+        const tg::Image& img = m.images[i];
+        if (img.bufferView >= 0) {
+            std::string verr;
+            const uint8_t* data = viewBytes(m, img.bufferView, 0, 0, 0, 1, verr);
+            if (data)
+                sink.decode(i, std::span(data, m.bufferViews[static_cast<size_t>(img.bufferView)].byteLength));
+            else
+                sink.at(i).error = verr;
+        } else if (sink.at(i).error.empty() && !sink.at(i).pixels.valid()) {
+            sink.at(i).error = "image without data";
         }
+        ImageData& im = sink.at(i);
+        im.name = img.name;
         d.images.push_back(std::move(im));
     }
     for (const tg::Material& g : m.materials) d.materials.push_back(readMaterial(m, g));

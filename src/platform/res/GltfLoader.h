@@ -5,8 +5,8 @@
 // everything is bounds-checked, and a malformed file gives an error instead of a crash.
 #pragma once
 
+#include "platform/res/ImageDecoder.h"
 #include "platform/scene/Math.h"
-#include "platform/util/Image.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,7 +56,8 @@ struct MaterialData {
 
 struct ImageData {
     std::string name;
-    image::Pixels pixels; // RGBA8, first row at the top
+    resources::DecodedImage pixels; // RGBA8, first row at the top; invalid when it could not be decoded
+    std::string error;              // why, when pixels are invalid
 };
 
 struct NodeData {
@@ -107,7 +108,10 @@ struct Document {
 };
 
 // Null with a reason on failure. Only self-contained files are read: buffers and images must be embedded
-// (the binary chunk or data: URIs); a reference to another file is refused.
+// (the binary chunk or data: URIs); a reference to another file is refused. Images decode as the resource
+// store's own (PNG only, size-capped, see ImageDecoder.h); one that cannot be used is left invalid with its
+// reason, and the file's images together stay under kMaxDocumentPixels.
+constexpr long long kMaxDocumentPixels = 4 * resources::kMaxImagePixels;
 std::optional<Document> load(std::span<const uint8_t> bytes, std::string& error);
 // Files above maxBytes are refused without being read.
 std::optional<Document> loadFile(const std::string& path, std::string& error, size_t maxBytes = 256u << 20);

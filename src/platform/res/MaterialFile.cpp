@@ -1,5 +1,6 @@
 #include "platform/res/MaterialFile.h"
 
+#include "platform/res/Printable.h"
 #include "platform/util/Json.h"
 
 namespace {
@@ -69,9 +70,18 @@ const MaterialDesc::Property* MaterialDesc::find(std::string_view name) const {
 }
 
 std::optional<MaterialDesc> parseMaterialFile(std::string_view text, std::string& error) {
-    std::optional<Json> doc = json::parse(text, 4u << 20);
+    if (text.size() > kMaxMaterialBytes) {
+        error = "the file is " + std::to_string(text.size()) + " bytes, above the limit of " +
+                std::to_string(kMaxMaterialBytes) + " for a material";
+        return std::nullopt;
+    }
+    std::optional<Json> doc = json::parse(text, kMaxMaterialBytes);
     if (!doc) {
-        error = json::describeError(text);
+        // The parser's message quotes what it last read, which may be any bytes: keep it printable.
+        std::string why = json::describeError(text);
+        if (why.rfind("[json.exception.", 0) == 0 && why.find("] ") != std::string::npos)
+            why = why.substr(why.find("] ") + 2);
+        error = "not valid JSON" + (why.empty() ? std::string() : ": " + resources::printable(why));
         return std::nullopt;
     }
     if (!doc->is_object()) {
@@ -99,7 +109,7 @@ std::optional<MaterialDesc> parseMaterialFile(std::string_view text, std::string
         else if (cull == "off")
             d.cull = MaterialDesc::Cull::Off;
         else
-            d.warnings.push_back("unknown cull \"" + cull + "\"");
+            d.warnings.push_back("unknown cull \"" + resources::printable(cull, 40) + "\"");
     }
     auto props = doc->find("properties");
     if (props == doc->end()) return d;
@@ -147,7 +157,7 @@ std::optional<MaterialDesc> parseMaterialFile(std::string_view text, std::string
             why = "unsupported value";
         }
         if (!ok) {
-            d.warnings.push_back(p.name + ": " + why);
+            d.warnings.push_back(resources::printable(p.name, 80) + ": " + resources::printable(why, 120));
             continue;
         }
         d.properties.push_back(std::move(p));

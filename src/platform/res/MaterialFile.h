@@ -49,7 +49,10 @@ struct MaterialDesc {
     const Property* find(std::string_view name) const;
 };
 
-// Null with a reason when the text is not JSON, not an object, or has no usable "shader".
+constexpr size_t kMaxMaterialBytes = 4u << 20; // a material file above this is refused unread
+
+// Null with a reason when the text is too large, not JSON, not an object, or has no usable "shader". The
+// reason and the warnings are printable whatever the file holds.
 std::optional<MaterialDesc> parseMaterialFile(std::string_view text, std::string& error);
 // Whether a four-number property of this name is a colour (sRGB) rather than a vector.
 bool isColorProperty(std::string_view name);

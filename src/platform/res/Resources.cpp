@@ -7,11 +7,12 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/Shader.h"
 #include "platform/res/GltfLoader.h"
+#include "platform/res/ImageDecoder.h"
 #include "platform/res/MaterialFile.h"
 #include "platform/res/Model.h"
+#include "platform/res/Printable.h"
 #include "platform/res/ResourcePaths.h"
 #include "platform/store/Files.h"
-#include "platform/util/Image.h"
 #include "platform/util/Log.h"
 
 #include <map>
@@ -46,10 +47,27 @@ template <class T, class F> std::shared_ptr<T> cached(Cache<T>& cache, const std
     return v;
 }
 
+using resources::printable;
+
+constexpr size_t kMaxShaderBytes = 4u << 20; // shader sources above this are refused unread
+
+// One warning for a file that exists but cannot be used. Names, paths and reasons may carry bytes from the
+// file itself, so they are logged printable, and a reason is always given.
 void broken(std::string_view name, const std::string& path, const std::string& why) {
     std::string line = "\"";
-    line.append(name).append("\" (").append(path).append(") cannot be used: ").append(why);
+    line.append(printable(name)).append("\" (").append(printable(path)).append(") cannot be used: ");
+    std::string reason = why;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    for (size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at))
+        reason.replace(at, 1, "; ");
+    line.append(reason.empty() ? std::string("unknown error") : printable(reason, 1000));
     logging::warn("Resources", line);
+}
+
+// The reason a whole-file read failed, for broken().
+std::string readFailure(const files::ReadResult& r) {
+    if (r.status == files::ReadStatus::TooLarge) return "the file is " + r.error;
+    return "the file cannot be read (" + r.error + ")";
 }
 
 // --- Meshes and models ---
@@ -171,12 +189,18 @@ std::shared_ptr<Mesh> loadMesh(std::string_view name) {
 
 std::shared_ptr<Texture> imageTexture(const gltf::Document& d, const gltf::TextureRef& ref, bool srgb,
                                       const std::string& name) {
-    if (ref.image < 0 || !d.images[static_cast<size_t>(ref.image)].pixels.valid()) return nullptr;
-    const image::Pixels& p = d.images[static_cast<size_t>(ref.image)].pixels;
+    if (ref.image < 0) return nullptr;
+    const gltf::ImageData& image = d.images[static_cast<size_t>(ref.image)];
+    if (!image.pixels.valid()) {
+        logging::warn("Resources", "\"" + printable(name) + "\": embedded image " + std::to_string(ref.image) +
+                                       " cannot be used: " + printable(image.error));
+        return nullptr;
+    }
+    const resources::DecodedImage& p = image.pixels;
     Texture::Options o;
     o.srgb = srgb;
     o.wrap = ref.clamp ? TextureWrap::Clamp : TextureWrap::Repeat;
-    auto t = Texture::fromPixels(p.width, p.height, p.rgba.data(), o);
+    auto t = Texture::fromPixels(p.width, p.height, p.rgba.get(), o);
     t->name = name;
     return t;
 }
@@ -255,13 +279,13 @@ std::shared_ptr<Model> loadModel(std::string_view name) {
 std::shared_ptr<Material> loadMaterial(std::string_view name) {
     auto path = resources::find(name, {".mat.json"});
     if (!path) return nullptr;
-    auto text = files::readText(*path);
-    if (!text) {
-        broken(name, *path, "the file cannot be read");
+    files::ReadResult file = files::readFile(*path, kMaxMaterialBytes);
+    if (file.status != files::ReadStatus::Ok) {
+        broken(name, *path, readFailure(file));
         return nullptr;
     }
     std::string error;
-    auto desc = parseMaterialFile(*text, error);
+    auto desc = parseMaterialFile(file.bytes, error);
     if (!desc) {
         broken(name, *path, error);
         return nullptr;
@@ -272,7 +296,7 @@ std::shared_ptr<Material> loadMaterial(std::string_view name) {
     } else if (auto s = Resources::shader(desc->shader)) {
         m = Material::create(s, std::string(name));
     } else {
-        broken(name, *path, "unknown shader \"" + desc->shader + "\"");
+        broken(name, *path, "unknown shader \"" + printable(desc->shader, 80) + "\"");
         return nullptr;
     }
     if (desc->queue) m->renderQueue = *desc->queue;
@@ -290,7 +314,7 @@ std::shared_ptr<Material> loadMaterial(std::string_view name) {
         break;
     }
     for (const std::string& w : desc->warnings)
-        logging::warn("Resources", "material \"" + std::string(name) + "\" (" + *path + "): " + w);
+        logging::warn("Resources", "material \"" + printable(name) + "\" (" + printable(*path) + "): " + w);
     for (const MaterialDesc::Property& p : desc->properties) {
         switch (p.type) {
         case MaterialDesc::Property::Type::Float:
@@ -313,8 +337,8 @@ std::shared_ptr<Material> loadMaterial(std::string_view name) {
             if (auto t = Resources::texture(p.texture.name, o))
                 m->setTexture(p.name, t);
             else
-                logging::warn("Resources", "material \"" + std::string(name) + "\" (" + *path + "): texture \"" +
-                                               p.texture.name + "\" is missing");
+                logging::warn("Resources", "material \"" + printable(name) + "\" (" + printable(*path) +
+                                               "): texture \"" + printable(p.texture.name) + "\" is missing");
             break;
         }
         }
@@ -333,12 +357,13 @@ std::string textureKey(std::string_view name, const Texture::Options& o) {
 std::shared_ptr<Texture> loadTexture(std::string_view name, const Texture::Options& o) {
     auto path = resources::find(name, {".png"});
     if (!path) return nullptr;
-    image::Pixels p = image::loadFile(*path);
+    std::string error;
+    resources::DecodedImage p = resources::decodeImageFile(*path, error);
     if (!p.valid()) {
-        broken(name, *path, "not a readable PNG image");
+        broken(name, *path, error);
         return nullptr;
     }
-    auto t = Texture::fromPixels(p.width, p.height, p.rgba.data(), o);
+    auto t = Texture::fromPixels(p.width, p.height, p.rgba.get(), o);
     t->name = std::string(name);
     return t;
 }
@@ -348,13 +373,13 @@ std::shared_ptr<Texture> loadTexture(std::string_view name, const Texture::Optio
 std::shared_ptr<Shader> loadShader(std::string_view name) {
     auto path = resources::find(name, {".glsl"});
     if (!path) return nullptr;
-    auto text = files::readText(*path);
-    if (!text) {
-        broken(name, *path, "the file cannot be read");
+    files::ReadResult file = files::readFile(*path, kMaxShaderBytes);
+    if (file.status != files::ReadStatus::Ok) {
+        broken(name, *path, readFailure(file));
         return nullptr;
     }
     // Named by its path so that compile errors point at the file.
-    auto s = Shader::fromSource(std::move(*text), *path);
+    auto s = Shader::fromSource(std::move(file.bytes), *path);
     if (!s->valid()) {
         broken(name, *path, s->error());
         return nullptr;

@@ -88,7 +88,7 @@ ReadResult readFile(const std::string& path, size_t maxBytes) {
     if (::fstat(fd, &st) != 0) return fail(ReadStatus::Unreadable, std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fail(ReadStatus::Unreadable, "not a regular file");
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
-        return fail(ReadStatus::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+        return fail(ReadStatus::TooLarge, "larger than the limit of " + std::to_string(maxBytes) + " bytes");
     // The size is only a hint: a file that grows while it is read, or a pseudo-file that reports 0, is
     // read on in chunks and still stopped at the bound.
     r.bytes.resize(static_cast<size_t>(st.st_size));
@@ -106,7 +106,7 @@ ReadResult readFile(const std::string& path, size_t maxBytes) {
         if (n == 0) break;
         if (!inPlace) {
             if (done + static_cast<size_t>(n) > maxBytes)
-                return fail(ReadStatus::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+                return fail(ReadStatus::TooLarge, "larger than the limit of " + std::to_string(maxBytes) + " bytes");
             r.bytes.append(chunk, static_cast<size_t>(n));
         }
         done += static_cast<size_t>(n);

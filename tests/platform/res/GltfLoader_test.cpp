@@ -1,7 +1,9 @@
 // The glTF reader: the conversion into the engine's frame and its refusal of malformed files.
 #include "GlbFixture.h"
+#include "PngFixture.h"
 
 #include "platform/res/GltfLoader.h"
+#include "platform/util/Digest.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,43 @@ TEST(GltfLoaderTest, MalformedFilesAreRefusedWithAReason) {
         EXPECT_FALSE(d) << c.what;
         EXPECT_FALSE(err.empty()) << c.what;
     }
+}
+
+// Adds `bytes` to the binary chunk as an image in a buffer view; returns the image index.
+int embedImage(GlbFixture& f, const std::vector<uint8_t>& bytes) {
+    while (f.bin.size() % 4) f.bin.push_back(0);
+    size_t offset = f.bin.size();
+    f.bin.insert(f.bin.end(), bytes.begin(), bytes.end());
+    f.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes.size()}});
+    f.doc["images"].push_back({{"bufferView", f.doc["bufferViews"].size() - 1}, {"mimeType", "image/png"}});
+    return static_cast<int>(f.doc["images"].size() - 1);
+}
+
+TEST(GltfLoaderTest, EmbeddedImagesDecodeOnlyAsBoundedPngs) {
+    GlbFixture f;
+    f.triangle();
+    int good = embedImage(f, png_fixture::gradient(4, 2));
+    int tga = embedImage(f, png_fixture::kTgaBomb);
+    int outside = embedImage(f, png_fixture::gradient(4, 2));
+    f.doc["bufferViews"][f.doc["images"][outside]["bufferView"].get<int>()]["byteLength"] = 1u << 20;
+    // A data: URI is decoded too, by the same rules.
+    f.doc["images"].push_back({{"uri", "data:image/png;base64," + digest::base64Encode(png_fixture::gradient(1, 1))}});
+    int uri = static_cast<int>(f.doc["images"].size() - 1);
+    std::string err;
+    auto d = gltf::load(f.bytes(), err);
+    ASSERT_TRUE(d) << err;
+    ASSERT_EQ(d->images.size(), 4u);
+    const gltf::ImageData& g = d->images[static_cast<size_t>(good)];
+    ASSERT_TRUE(g.pixels.valid()) << g.error;
+    EXPECT_EQ(g.pixels.width, 4);
+    EXPECT_EQ(g.pixels.height, 2);
+    EXPECT_EQ(g.pixels.rgba[(1 * 4 + 3) * 4 + 2], 4); // (3, 1): x + y
+    EXPECT_FALSE(d->images[static_cast<size_t>(tga)].pixels.valid());
+    EXPECT_NE(d->images[static_cast<size_t>(tga)].error.find("not a PNG"), std::string::npos);
+    EXPECT_FALSE(d->images[static_cast<size_t>(outside)].pixels.valid());
+    EXPECT_NE(d->images[static_cast<size_t>(outside)].error.find("outside"), std::string::npos)
+        << d->images[static_cast<size_t>(outside)].error;
+    EXPECT_TRUE(d->images[static_cast<size_t>(uri)].pixels.valid()) << d->images[static_cast<size_t>(uri)].error;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The resource store on a folder of its own: lookup, caching of misses, broken files, and what each loader
 // makes of a file.
 #include "GlbFixture.h"
+#include "PngFixture.h"
 
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Material.h"
@@ -8,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shader.h"
 #include "platform/res/Model.h"
+#include "platform/res/Printable.h"
 #include "platform/res/ResourcePaths.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Object.h"
@@ -232,6 +234,57 @@ TEST_F(ResourcesTest, ClipsPreferWavOverOggAndBrokenOnesAreMissing) {
     std::string roto = write("Audio/roto.ogg", "OggS roto");
     EXPECT_EQ(Resources::clip("Audio/roto"), nullptr);
     EXPECT_NE(log.find(roto), std::string::npos) << log;
+}
+
+TEST_F(ResourcesTest, ATextureThatIsNotAPngIsRefusedBeforeDecoding) {
+    const auto& tga = png_fixture::kTgaBomb;
+    std::string path = write("Texturas/pino.png", std::string(tga.begin(), tga.end()));
+    EXPECT_EQ(Resources::texture("Texturas/pino"), nullptr);
+    EXPECT_NE(log.find("\"Texturas/pino\" (" + path + ") cannot be used: not a PNG image"), std::string::npos) << log;
+    // A model whose texture is one keeps its material, without the texture.
+    GlbFixture f;
+    f.triangle();
+    while (f.bin.size() % 4) f.bin.push_back(0);
+    f.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", f.bin.size()}, {"byteLength", tga.size()}});
+    f.bin.insert(f.bin.end(), tga.begin(), tga.end());
+    f.doc["images"] = nlohmann::json::array({{{"bufferView", f.doc["bufferViews"].size() - 1}}});
+    f.doc["textures"] = nlohmann::json::array({{{"source", 0}}});
+    f.doc["materials"] = nlohmann::json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
+    f.doc["meshes"][0]["primitives"][0]["material"] = 0;
+    auto bytes = f.bytes();
+    write("Modelos/pino.glb", std::string(bytes.begin(), bytes.end()));
+    log.clear();
+    auto model = Resources::model("Modelos/pino");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->nodes.at(0).materials.size(), 1u);
+    EXPECT_EQ(model->nodes[0].materials[0]->getTexture("_MainTex"), nullptr);
+    EXPECT_NE(log.find("embedded image 0 cannot be used: not a PNG image"), std::string::npos) << log;
+}
+
+TEST_F(ResourcesTest, ABrokenMaterialSaysWhatIsWrongInPrintableText) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Roto/grande.mat.json", "{\"shader\": \"Lit\", \"x\": \"" + std::string(4u << 20, 'a') + "\"}",
+         "limit of 4194304 bytes"},
+        {"Roto/basura.mat.json", std::string("\x01\x1b[2J\xff\xfe garbage", 14), "not valid JSON"},
+        {"Roto/sombra.mat.json", "{\"shader\": \"Shaders/\\u001b[31m\"}", "unknown shader \"Shaders/\\x1b[31m\""},
+    };
+    for (const Case& c : cases) {
+        std::string path = write(c.file, c.bytes);
+        log.clear();
+        EXPECT_EQ(Resources::material(std::string(c.file).substr(0, std::string(c.file).find('.'))), nullptr);
+        size_t at = log.find("cannot be used: ");
+        ASSERT_NE(at, std::string::npos) << c.file << ": " << log;
+        std::string reason = log.substr(at + 16);
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.file << ": " << log;
+        EXPECT_EQ(resources::printable(reason, 100000), reason) << c.file; // nothing left to escape
+        EXPECT_LT(log.size(), 1000u) << c.file;
+    }
 }
 
 } // namespace
