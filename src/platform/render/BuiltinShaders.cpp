@@ -155,12 +155,19 @@ float sunShadowTaps(vec3 p, vec3 geometricNormal, bool soft) {
     uvz.x = clamp(uvz.x, cas.z + 1.5 * u_ShadowTexel.x, cas.w - 1.5 * u_ShadowTexel.x);
     uvz.y = clamp(uvz.y, 1.5 * u_ShadowTexel.y, 1.0 - 1.5 * u_ShadowTexel.y);
     float s = 0.0;
+#ifndef SIMPLE_LIGHTING
     if (soft) {
-        for (int y = -1; y <= 1; y++)
-            for (int x = -1; x <= 1; x++)
-                s += texture(u_ShadowMap, vec3(uvz.xy + vec2(float(x), float(y)) * u_ShadowTexel.xy, uvz.z));
-        s /= 9.0;
-    } else {
+        // Four filtered taps a texel apart: each compares a 2 x 2 block, so the edge is blurred over a
+        // 3 x 3 texel footprint at less than half the cost of nine taps.
+        vec2 o = 0.75 * u_ShadowTexel.xy;
+        s = texture(u_ShadowMap, vec3(uvz.xy + vec2(-o.x, -o.y), uvz.z)) +
+            texture(u_ShadowMap, vec3(uvz.xy + vec2(o.x, -o.y), uvz.z)) +
+            texture(u_ShadowMap, vec3(uvz.xy + vec2(-o.x, o.y), uvz.z)) +
+            texture(u_ShadowMap, vec3(uvz.xy + vec2(o.x, o.y), uvz.z));
+        s *= 0.25;
+    } else
+#endif
+    {
         s = texture(u_ShadowMap, uvz);
     }
     float fade = clamp((depth - u_ShadowParams.w) / max(u_ShadowParams2.x - u_ShadowParams.w, 0.001), 0.0, 1.0);
@@ -206,6 +213,31 @@ vec3 ambientTerm(Surface s, vec3 V) {
     return diffuse + env * F;
 }
 
+#ifdef SIMPLE_LIGHTING
+// The lower quality: diffuse sun and lamps and the ambient colours, no specular highlights. Metals keep a
+// tint of their environment so that they do not turn black.
+vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
+    vec3 N = s.normal;
+    vec3 diffuse = s.albedo * (1.0 - s.metallic);
+    vec3 c = diffuse * ambientLight(N) + s.albedo * s.metallic * ambientLight(reflect(normalize(p - u_CameraPos.xyz), N)) + s.emission;
+    if (u_SunDirection.w > 0.5) {
+        float NoL = clamp(dot(N, u_SunDirection.xyz), 0.0, 1.0);
+        if (NoL > 0.0) c += (diffuse + s.albedo * s.metallic * 0.5) * u_SunColor.rgb * NoL * sunShadow(p, geometricNormal);
+    }
+    int count = int(u_Counts.x);
+    for (int i = 0; i < 8; i++) {
+        if (i >= count) break;
+        if ((u_LightMask & (1 << i)) == 0) continue;
+        vec3 d = u_PointPosRange[i].xyz - p;
+        float r = u_PointPosRange[i].w;
+        float x = dot(d, d) / (r * r);
+        if (x >= 1.0) continue;
+        float w = 1.0 - x * x;
+        c += s.albedo * u_PointColor[i].rgb * (w * w / (1.0 + 25.0 * x)) * clamp(dot(N, normalize(d)), 0.0, 1.0);
+    }
+    return c;
+}
+#else
 vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
     vec3 V = normalize(u_CameraPos.xyz - p);
     vec3 c = ambientTerm(s, V) + s.emission;
@@ -227,6 +259,7 @@ vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
     }
     return c;
 }
+#endif
 
 // Diffuse light only, with one shadow tap: for surfaces drawn many times over (grass).
 vec3 shadeDiffuse(vec3 albedo, vec3 n, vec3 p) {
@@ -330,10 +363,13 @@ void main() {
     // Each vertex-colour channel lays one detail layer over the base, in the order r, g, b, a.
     vec3 albedo = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw).rgb;
     vec4 w = clamp(vColor, 0.0, 1.0);
-    if (_Layer0_Present > 0.5) albedo = mix(albedo, texture(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw).rgb, w.r);
-    if (_Layer1_Present > 0.5) albedo = mix(albedo, texture(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw).rgb, w.g);
-    if (_Layer2_Present > 0.5) albedo = mix(albedo, texture(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw).rgb, w.b);
-    if (_Layer3_Present > 0.5) albedo = mix(albedo, texture(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw).rgb, w.a);
+    // A layer with no weight here is not sampled at all: most of the ground shows one or two. Gradients
+    // come from outside the branches, where they are defined.
+    vec2 gx = dFdx(vUV), gy = dFdy(vUV);
+    if (_Layer0_Present > 0.5 && w.r > 0.004) albedo = mix(albedo, textureGrad(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw, gx * _Layer0_ST.xy, gy * _Layer0_ST.xy).rgb, w.r);
+    if (_Layer1_Present > 0.5 && w.g > 0.004) albedo = mix(albedo, textureGrad(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw, gx * _Layer1_ST.xy, gy * _Layer1_ST.xy).rgb, w.g);
+    if (_Layer2_Present > 0.5 && w.b > 0.004) albedo = mix(albedo, textureGrad(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw, gx * _Layer2_ST.xy, gy * _Layer2_ST.xy).rgb, w.b);
+    if (_Layer3_Present > 0.5 && w.a > 0.004) albedo = mix(albedo, textureGrad(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw, gx * _Layer3_ST.xy, gy * _Layer3_ST.xy).rgb, w.a);
     vec3 n = faceNormal();
     Surface s;
     s.albedo = albedo * _Color.rgb;

@@ -323,7 +323,10 @@ bool Mesh::prepareGpu() {
             continue;
         }
         ranges_[s] = {static_cast<uint32_t>(indexStaging_.size()), static_cast<uint32_t>(tri)};
-        indexStaging_.insert(indexStaging_.end(), idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(tri));
+        if (s == 0 && !chunks().empty())
+            indexStaging_.insert(indexStaging_.end(), chunkOrder_.begin(), chunkOrder_.end());
+        else
+            indexStaging_.insert(indexStaging_.end(), idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(tri));
     }
 
     if (!vbo_) glGenBuffers(1, &vbo_);
@@ -361,6 +364,50 @@ bool Mesh::prepareGpu() {
         indexStaging_ = {};
     }
     return true;
+}
+
+const std::vector<Mesh::Chunk>& Mesh::chunks() {
+    if (chunksVersion_ == version_) return chunks_;
+    chunksVersion_ = version_;
+    chunks_.clear();
+    chunkOrder_.clear();
+    if (dynamic_ || submeshes_.size() != 1 || isSkinned() || submeshes_[0].size() / 3 < kChunkTriangles) return chunks_;
+    const std::vector<uint32_t>& idx = submeshes_[0];
+    const size_t n = positions_.size();
+    if (!std::all_of(idx.begin(), idx.end(), [n](uint32_t v) { return v < n; })) return chunks_;
+
+    // Each triangle goes to the cell of its centroid; cells in row order, triangles in their first order.
+    vec3 mn = bounds_.min();
+    int cols = std::max(1, static_cast<int>(std::ceil(bounds_.size().x / kChunkSize)));
+    int rows = std::max(1, static_cast<int>(std::ceil(bounds_.size().z / kChunkSize)));
+    size_t tris = idx.size() / 3;
+    std::vector<uint32_t> cellOf(tris);
+    std::vector<uint32_t> counts(static_cast<size_t>(cols * rows), 0);
+    for (size_t t = 0; t < tris; t++) {
+        vec3 c = (positions_[idx[t * 3]] + positions_[idx[t * 3 + 1]] + positions_[idx[t * 3 + 2]]) / 3.0f;
+        int cx = std::clamp(static_cast<int>((c.x - mn.x) / kChunkSize), 0, cols - 1);
+        int cz = std::clamp(static_cast<int>((c.z - mn.z) / kChunkSize), 0, rows - 1);
+        cellOf[t] = static_cast<uint32_t>(cz * cols + cx);
+        counts[cellOf[t]]++;
+    }
+    std::vector<uint32_t> start(counts.size() + 1, 0);
+    for (size_t i = 0; i < counts.size(); i++) start[i + 1] = start[i] + counts[i] * 3;
+    chunks_.resize(counts.size());
+    for (size_t i = 0; i < counts.size(); i++) chunks_[i].first = start[i];
+    chunkOrder_.resize(tris * 3);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < tris; t++) {
+        Chunk& ch = chunks_[cellOf[t]];
+        uint32_t& at = fill[cellOf[t]];
+        for (int k = 0; k < 3; k++) {
+            uint32_t v = idx[t * 3 + static_cast<size_t>(k)];
+            chunkOrder_[at++] = v;
+            ch.bounds.encapsulate(positions_[v]);
+        }
+        ch.count += 3;
+    }
+    std::erase_if(chunks_, [](const Chunk& c) { return c.count == 0; });
+    return chunks_;
 }
 
 unsigned Mesh::instancedVertexArray() {

@@ -71,6 +71,23 @@ public:
     // Empties every array and index list; capacity is kept.
     void clear();
 
+    // --- Level of detail and cells (read by the renderer) ---
+    // A coarser stand-in drawn instead when the mesh covers less than lodScreenShare of the view's height
+    // (scaled by the settings' lodBias), and in shadow maps. Same sub-meshes as this one.
+    std::shared_ptr<Mesh> lod;
+    float lodScreenShare = 0.1f;
+    // A static mesh of one sub-mesh with at least kChunkTriangles triangles is cut into square cells of
+    // kChunkSize metres on its local x-z plane, so that views skip the cells they do not see; its GPU index
+    // order follows the cells (the CPU index list keeps its order). Empty for meshes that are not cut.
+    static constexpr size_t kChunkTriangles = 16384;
+    static constexpr float kChunkSize = 32.0f;
+    struct Chunk {
+        uint32_t first = 0; // index offset inside the sub-mesh's GPU range
+        uint32_t count = 0; // indexes
+        Bounds bounds;      // local space
+    };
+    const std::vector<Chunk>& chunks();
+
     // --- For the renderer (main thread, with a GL context) ---
     uint32_t version() const { return version_; }
     // Uploads when changed; false when there is nothing drawable.
@@ -120,4 +137,7 @@ private:
     std::vector<Range> ranges_;
     std::vector<float> staging_; // interleaved vertices, kept for dynamic meshes
     std::vector<uint32_t> indexStaging_;
+    std::vector<Chunk> chunks_;
+    std::vector<uint32_t> chunkOrder_; // sub-mesh 0's indexes in cell order
+    uint32_t chunksVersion_ = 0;       // version the cells were cut at
 };

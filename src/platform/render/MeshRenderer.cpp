@@ -28,7 +28,12 @@ Bounds MeshRenderer::computeBounds() {
 uint64_t MeshRenderer::boundsKey() const { return meshKey(mesh.get()); }
 
 void MeshRenderer::collect(render_detail::Collector& c) {
-    if (mesh && mesh->vertexCount() > 0) c.addMesh(*this, *mesh, transform().localToWorld(), render_detail::ItemKind::Mesh);
+    if (!mesh || mesh->vertexCount() == 0) return;
+    Mesh* m = mesh.get();
+    // Small on screen or only a shadow: the coarser stand-in, where the mesh has one.
+    if (m->lod && m->lod->vertexCount() > 0 && (c.view.shadowPass || c.screenShare(bounds()) < m->lodScreenShare))
+        m = m->lod.get();
+    c.addMesh(*this, *m, transform().localToWorld(), render_detail::ItemKind::Mesh);
 }
 
 // --- Skinned mesh renderer ---

@@ -165,8 +165,16 @@ namespace Primitives {
 
 std::shared_ptr<Mesh> createMesh(PrimitiveShape shape) {
     switch (shape) {
-    case PrimitiveShape::Sphere: return roundBody("Sphere", 0.5f, 0.0f, 32, 16);
-    case PrimitiveShape::Capsule: return roundBody("Capsule", 0.5f, 0.5f, 32, 16);
+    case PrimitiveShape::Sphere:
+    case PrimitiveShape::Capsule: {
+        // Round bodies far away or in a shadow map do with a sixth of the triangles.
+        float stretch = shape == PrimitiveShape::Capsule ? 0.5f : 0.0f;
+        const char* n = shape == PrimitiveShape::Capsule ? "Capsule" : "Sphere";
+        auto m = roundBody(n, 0.5f, stretch, 32, 16);
+        m->lod = roundBody(n, 0.5f, stretch, 12, 8);
+        m->lodScreenShare = 0.15f;
+        return m;
+    }
     case PrimitiveShape::Cylinder: return cylinder();
     case PrimitiveShape::Cube: return cube();
     case PrimitiveShape::Plane: return plane();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 // Sections: state, install, defaults, GPU objects, immediate draws, collecting, lights, cameras, frame.
@@ -179,8 +180,14 @@ void Collector::add(DrawItem item, int sortingOrder) {
     int queue = item.material ? std::clamp(item.material->renderQueue, 0, 4095) : RenderQueue::kGeometry;
     uint64_t q = static_cast<uint64_t>(queue) << 52;
     uint64_t mat = item.material ? item.material->id() : 0;
-    if (queue < 2500 || view.shadowPass) {
-        // Opaque: by state (kind, material) first, then front to back.
+    if (queue < RenderQueue::kAlphaTest && !view.shadowPass) {
+        // Opaque: front to back first, so that nearer surfaces hide what lies behind them before it is
+        // shaded; state (kind, material) breaks ties among equally far draws.
+        uint64_t kind = item.material ? static_cast<uint64_t>(item.material->kind()) : 15;
+        item.key = q | quantise(item.distance, 28) << 24 | (kind & 0xF) << 20 | (mat & 0xFFFFF);
+        opaque.push_back(item);
+    } else if (queue < 2500 || view.shadowPass) {
+        // Alpha-tested and shadow casters: by state (kind, material) first, then front to back.
         uint64_t kind = item.material ? static_cast<uint64_t>(item.material->kind()) : 15;
         item.key = q | (kind & 0xF) << 48 | (mat & 0xFFFFF) << 28 | quantise(item.distance, 28);
         opaque.push_back(item);
@@ -214,6 +221,34 @@ void Collector::addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kin
     item.flip = kind == ItemKind::Mesh && glm::determinant(mat3(model)) < 0.0f;
     item.distance = glm::length(b.center - view.position);
     if (!view.shadowPass) item.lightMask = lightMask(b, r.object().layer());
+    // A mesh cut into cells: one draw per run of consecutive cells that the view sees.
+    if (kind == ItemKind::Mesh) {
+        const std::vector<Mesh::Chunk>& cells = mesh.chunks();
+        if (!cells.empty()) {
+            item.material = r.materials.empty() ? nullptr : r.materials[0].get();
+            if (view.shadowPass && item.material && item.material->renderQueue >= 2500) return;
+            size_t i = 0;
+            while (i < cells.size()) {
+                Bounds wb = cells[i].bounds.transformed(model);
+                if (!view.frustum.intersects(wb)) {
+                    i++;
+                    continue;
+                }
+                DrawItem run = item;
+                run.rangeFirst = cells[i].first;
+                run.rangeCount = cells[i].count;
+                run.distance = glm::length(wb.center - view.position);
+                for (i++; i < cells.size() && cells[i].first == run.rangeFirst + run.rangeCount; i++) {
+                    Bounds nb = cells[i].bounds.transformed(model);
+                    if (!view.frustum.intersects(nb)) break;
+                    run.rangeCount += cells[i].count;
+                    run.distance = std::min(run.distance, glm::length(nb.center - view.position));
+                }
+                add(run, r.sortingOrder);
+            }
+            return;
+        }
+    }
     int subs = mesh.submeshCount();
     for (int s = 0; s < subs; s++) {
         if (mesh.indices(s).empty()) continue;
@@ -225,6 +260,13 @@ void Collector::addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kin
         if (view.shadowPass && item.material && item.material->renderQueue >= 2500) continue;
         add(item, r.sortingOrder);
     }
+}
+
+float Collector::screenShare(const Bounds& b) const {
+    if (view.shadowPass || !view.camera) return 1.0f;
+    float d = std::max(glm::length(b.center - view.position), 1e-3f);
+    float halfView = std::tan(std::clamp(view.camera->fov, 0.1f, 179.0f) * 0.5f * math::kDeg2Rad);
+    return 2.0f * glm::length(b.extents) / (2.0f * d * halfView) * st().settings.lodBias;
 }
 
 void collectScene(Collector& c) {
@@ -391,12 +433,19 @@ void renderCamera(Camera& cam) {
     if (cam.onPreRender) cam.onPreRender(cam);
 
     // Where it draws: straight into its output unless it needs HDR, multisampling or a post pass.
+    // A render scale below 1 draws fewer pixels and stretches them over the screen.
     std::shared_ptr<RenderTarget> output = cam.targetTexture ? cam.targetTexture : s.screen;
+    float scale = cam.targetTexture ? 1.0f : std::clamp(rs.renderScale, 0.25f, 1.0f);
     int w = output->width(), h = output->height();
+    if (scale < 1.0f) {
+        w = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+        h = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+    }
+    bool scaled = w != output->width() || h != output->height();
     bool post = static_cast<bool>(cam.postProcess);
     bool hdr = post && cam.allowHdr && rs.hdr && caps.floatTargets;
     int samples = cam.allowMsaa ? std::clamp(rs.msaaSamples, 1, caps.maxSamples) : 1;
-    bool direct = !hdr && samples <= 1 && !post && output->hasDepth() && output->samples() <= 1;
+    bool direct = !scaled && !hdr && samples <= 1 && !post && output->hasDepth() && output->samples() <= 1;
     std::shared_ptr<RenderTarget> work =
         direct ? output : RenderTarget::getTemporary(w, h, hdr ? RenderFormat::Hdr : RenderFormat::Color, true, samples);
 
@@ -431,6 +480,7 @@ void renderCamera(Camera& cam) {
     if (shadows) renderShadows(cam, v, *sun, f);
 
     auto t1 = std::chrono::steady_clock::now();
+    timePass(RenderPass::Opaque);
     uploadFrame(f);
     work->bind();
     bool clearsColor = cam.clearFlags == CameraClear::Sky || cam.clearFlags == CameraClear::Color;
@@ -444,10 +494,14 @@ void renderCamera(Camera& cam) {
     uploadInstances(c.instances);
     uploadRibbons(c.ribbons);
     drawItems(c.opaque, false);
-    if (cam.clearFlags == CameraClear::Sky && rs.skybox) drawSky(*rs.skybox);
+    if (cam.clearFlags == CameraClear::Sky && rs.skybox) {
+        timePass(RenderPass::Opaque);
+        drawSky(*rs.skybox);
+    }
     drawItems(c.transparent, false);
     s.stats.submitMs += msSince(t1);
 
+    timePass(RenderPass::Post);
     if (post) {
         work->resolve();
         invalidateMaterialCache();
@@ -458,6 +512,7 @@ void renderCamera(Camera& cam) {
         Render::blit(*work, *output);
     }
     if (!direct) RenderTarget::releaseTemporary(work);
+    stopPassTimer();
     s.stats.cameras++;
     if (cam.onPostRender) cam.onPostRender(cam);
 }
@@ -487,6 +542,7 @@ void install() {
         State& st2 = st();
         st2.screen.reset();
         RenderTarget::freeTemporaries();
+        releaseGpuTimers();
         destroyGpu();
         st2.groups.clear();
         st2.camera = Collector{};
@@ -569,6 +625,7 @@ void drawMesh(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>
 void renderFrame() {
     State& s = st();
     s.frame++;
+    const RenderStats previous = s.stats;
     s.stats = RenderStats{};
     if (!Device::available()) {
         clearImmediate();
@@ -579,6 +636,7 @@ void renderFrame() {
         Device::bumpSamplingEpoch();
     }
     gpu();
+    beginGpuFrame(s.stats, previous);
     gl::resetState();
     invalidateMaterialCache();
     // Attribute values for arrays a mesh does not have.
@@ -605,7 +663,9 @@ void renderFrame() {
     for (Camera* c : s.cameras) renderCamera(*c);
 
     // The screen picture holds linear light; the back buffer takes sRGB bytes.
+    timePass(RenderPass::Post);
     encodeInto(*s.screen, nullptr);
+    stopPassTimer();
     gl::restoreDefaults(w, h);
     clearImmediate();
     RenderTarget::collectTemporaries();

@@ -52,7 +52,20 @@ struct RenderSettings {
     AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Enable;
     float lodBias = 1.0f;          // >1 keeps small objects visible further away
     bool hdr = true;               // HDR pictures for cameras with a post hook that allow it
+    // Diffuse-only light (no specular highlights, one shadow tap, terrain layers skipped where unused): a
+    // fraction of the fragment work, for weak GPUs and CPU rasterisers.
+    bool simpleLighting = false;
+    // Cameras that draw to the screen render at this share of its width and height (0.25-1) and are
+    // stretched to it when encoded; target-texture cameras are not scaled.
+    float renderScale = 1.0f;
 };
+
+// Stretches of a frame whose GPU time is measured. Shadow cascades, then per camera the opaque geometry
+// (sky included), the grass (Grass-kind materials), the transparent queue, particles and ribbons, the post
+// hooks and the final encode, and the interface (GUI) drawn after the scene.
+enum class RenderPass { Shadow0, Shadow1, Opaque, Grass, Transparent, Particles, Post, Interface };
+constexpr int kRenderPassCount = 8;
+const char* renderPassName(RenderPass p); // "shadow0", "shadow1", "opaque", "grass", ...
 
 struct RenderStats {
     int cameras = 0;
@@ -64,6 +77,13 @@ struct RenderStats {
     int instances = 0;       // instanced transforms drawn (after culling)
     double cullMs = 0.0;     // CPU time culling, collecting and sorting
     double submitMs = 0.0;   // CPU time issuing GL commands for scene draws and shadows
+    // GPU time per pass from timer queries, of a frame a few frames back (the GPU runs behind the CPU, and
+    // waiting for results would stall). gpuTimed is false until results arrive or where the device has no
+    // timer queries (GL ES); then the times stay 0.
+    bool gpuTimed = false;
+    double gpuMs[kRenderPassCount] = {};
+    double gpuTotalMs = 0.0; // sum of the passes
+    double gpu(RenderPass p) const { return gpuMs[static_cast<int>(p)]; }
 };
 
 // Options of an immediate instanced draw.
@@ -107,6 +127,11 @@ std::shared_ptr<Texture> blackTexture();
 std::shared_ptr<Texture> normalTexture();
 // The engine's shader for a kind (null for Custom).
 std::shared_ptr<Shader> builtinShader(ShaderKind kind);
+
+// GPU timing of a stretch of work outside the renderer's own passes (the GUI): begin switches the timer to
+// that pass, end stops it. Sequential only; no-op without a context or timer queries.
+void beginGpuPass(RenderPass p);
+void endGpuPass();
 
 // Renders one frame of every camera now (what the app's render hook does). With no GL it only clears
 // this frame's immediate draws.

@@ -131,6 +131,7 @@ ShaderProgram* programFor(const DrawItem& item, bool shadowPass) {
     if (item.kind == ItemKind::Particles) variant |= kVariantBillboard;
     const Material* m = item.material;
     if (m && m->blendMode() == BlendMode::Cutout) variant |= kVariantAlphaTest;
+    if (!shadowPass && Render::settings().simpleLighting) variant |= kVariantSimple;
     Shader* s = nullptr;
     if (shadowPass) s = sh.shadow.get();
     else if (!m) s = nullptr;
@@ -157,6 +158,13 @@ void perDraw(ShaderProgram& p, const DrawItem& item) {
     if (p.uLightMask >= 0) glUniform1i(p.uLightMask, static_cast<GLint>(item.lightMask));
     if (p.uReceiveShadows >= 0) glUniform1f(p.uReceiveShadows, item.receiveShadows ? 1.0f : 0.0f);
     if (p.uSkyFullscreen >= 0) glUniform1f(p.uSkyFullscreen, 0.0f);
+}
+
+RenderPass passOf(const DrawItem& item) {
+    if (item.kind == ItemKind::Particles || item.kind == ItemKind::Ribbon) return RenderPass::Particles;
+    if (item.material && item.material->kind() == ShaderKind::Grass) return RenderPass::Grass;
+    if (item.material && item.material->renderQueue >= 2500) return RenderPass::Transparent;
+    return RenderPass::Opaque;
 }
 
 void instancePointers(unsigned slots, size_t stride, uint32_t firstFloat) {
@@ -216,6 +224,7 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
         if (!p) continue;
         const Material* m = item.material;
         if (!shadowPass) {
+            timePass(passOf(item));
             BlendMode bm = m ? m->blendMode() : BlendMode::Opaque;
             gl::setBlend(bm == BlendMode::Alpha ? gl::Blend::Alpha : bm == BlendMode::Additive ? gl::Blend::Additive : gl::Blend::Off);
             gl::setDepth(true, bm == BlendMode::Opaque || bm == BlendMode::Cutout);
@@ -236,6 +245,10 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
             if (!mesh.prepareGpu()) continue;
             Mesh::Range r = mesh.gpuRange(item.submesh);
             if (r.count == 0) continue;
+            if (item.rangeCount > 0 && item.rangeFirst + item.rangeCount <= r.count) {
+                r.first += item.rangeFirst;
+                r.count = item.rangeCount;
+            }
             const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(r.first) * sizeof(uint32_t));
             if (item.kind == ItemKind::Instanced) {
                 gl::bindVertexArray(mesh.instancedVertexArray());
@@ -281,7 +294,7 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
 void drawSky(Material& sky) {
     Shaders& sh = shaders();
     Shader* s = sky.kind() == ShaderKind::Custom ? sky.shader().get() : sh.kinds[static_cast<size_t>(sky.kind())].get();
-    ShaderProgram* p = s ? s->program(0, 0) : nullptr;
+    ShaderProgram* p = s ? s->program(0, Render::settings().simpleLighting ? kVariantSimple : 0) : nullptr;
     if (!p) return;
     gl::setBlend(gl::Blend::Off);
     gl::setDepth(true, false, GL_LEQUAL);

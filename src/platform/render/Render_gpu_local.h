@@ -65,4 +65,11 @@ void collectScene(Collector& c);
 // Renders the sun's cascades for this camera into the shadow atlas and fills the shadow part of f.
 void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBlock& f);
 
+// GPU timers (GpuTimers.cpp). beginGpuFrame starts a frame: the times of an older frame, once the GPU has
+// them, go into stats (else those of previous stand). timePass switches the running timer to a pass.
+void beginGpuFrame(RenderStats& stats, const RenderStats& previous);
+void timePass(RenderPass p);
+void stopPassTimer();
+void releaseGpuTimers();
+
 } // namespace render_detail

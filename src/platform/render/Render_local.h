@@ -64,6 +64,8 @@ struct DrawItem {
     uint32_t lightMask = 0;
     uint32_t first = 0; // instance floats or ribbon vertices
     uint32_t count = 0;
+    uint32_t rangeFirst = 0; // a part of the sub-mesh's indexes (cells of a cut mesh); rangeCount 0 = all
+    uint32_t rangeCount = 0;
     float distance = 0.0f;
 };
 
@@ -100,8 +102,12 @@ public:
     // Sorts into the queue order and adds; key and distance are filled here.
     void add(DrawItem item, int sortingOrder = 0);
     uint32_t lightMask(const Bounds& b, int layer) const;
-    // Adds the draws of one mesh with a renderer's materials (camera pass or shadow pass).
+    // Adds the draws of one mesh with a renderer's materials (camera pass or shadow pass). A mesh cut into
+    // cells adds one draw per run of neighbouring cells in view.
     void addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kind);
+    // Share of the view's height a box covers, by the settings' lodBias (1 for shadow passes and views
+    // without a camera).
+    float screenShare(const Bounds& b) const;
 };
 
 // Private state of components the renderer reads and writes.

@@ -114,6 +114,7 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
         sc.view.mask = cam.cullingMask;
         collectScene(sc);
 
+        timePass(c == 0 ? RenderPass::Shadow0 : RenderPass::Shadow1);
         gl::bindFramebuffer(g.shadowFbo);
         glViewport(c * res, 0, res, res);
         FrameBlock sf = f;
@@ -136,6 +137,7 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
         f.shadowCascade[c] = vec4(texel, depthBias, static_cast<float>(c) / static_cast<float>(cascades),
                                   static_cast<float>(c + 1) / static_cast<float>(cascades));
     }
+    stopPassTimer();
     bool soft = sun.shadows == LightShadows::Soft && rs.shadows == ShadowQuality::All;
     f.shadowParams = vec4(std::clamp(sun.shadowStrength, 0.0f, 1.0f), static_cast<float>(cascades), soft ? 1.0f : 0.0f,
                           distance * 0.85f);

@@ -152,6 +152,7 @@ std::string Shader::variantDefines(uint32_t variant) {
     if (variant & kVariantSkinned) d += "#define SKINNED 1\n";
     if (variant & kVariantBillboard) d += "#define BILLBOARD 1\n";
     if (variant & kVariantAlphaTest) d += "#define ALPHATEST 1\n";
+    if (variant & kVariantSimple) d += "#define SIMPLE_LIGHTING 1\n";
     return d;
 }
 

@@ -57,6 +57,7 @@ enum ShaderVariant : uint32_t {
     kVariantSkinned = 1u << 1,   // "SKINNED": bone matrices from u_Bones
     kVariantBillboard = 1u << 2, // "BILLBOARD": camera-facing quads from aInstance0 (pos, size) and aInstance1
     kVariantAlphaTest = 1u << 3, // "ALPHATEST": fragments below _Cutoff are discarded
+    kVariantSimple = 1u << 4,    // "SIMPLE_LIGHTING": diffuse sun and lamps, one shadow tap (the lower quality)
 };
 
 enum class PassBlend { Off, Alpha, Add, Premultiplied };

@@ -269,6 +269,84 @@ TEST_F(GlRender, LodGroupsAndTheFrustumDecideWhatIsDrawn) {
     EXPECT_TRUE(r->isVisible());
 }
 
+TEST_F(GlRender, CutMeshesAndStandInsDrawOnlyWhatTheViewNeeds) {
+    // A 256 m ground seen from one corner, looking out over the corner: most cells lie behind the camera.
+    auto ground = Mesh::create("suelo");
+    {
+        std::vector<vec3> pos;
+        std::vector<uint32_t> idx;
+        const int cells = 128, n = cells + 1;
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) pos.push_back({2.0f * static_cast<float>(j) - 128.0f, 0.0f, 2.0f * static_cast<float>(i) - 128.0f});
+        for (int i = 0; i < cells; i++)
+            for (int j = 0; j < cells; j++) {
+                uint32_t c = static_cast<uint32_t>(i * n + j), up = static_cast<uint32_t>(n);
+                idx.insert(idx.end(), {c, c + up, c + 1, c + 1, c + up, c + up + 1});
+            }
+        ground->setPositions(pos);
+        ground->setIndices(idx);
+    }
+    Scene::create("Suelo").add<MeshRenderer>(ground, unlit({0, 1, 0, 1}));
+    camera({-120, 5, -120}, {20, 225, 0});
+    image::Pixels p = shot("cells_corner");
+    EXPECT_GT(Render::stats().triangles, 0);
+    EXPECT_LT(Render::stats().triangles, static_cast<int>(ground->triangleCount()) / 4);
+    EXPECT_EQ(at(p, {160, 170, 0}), vec3(0, 0, 0)) << "sky above";
+    EXPECT_EQ(at(p, {160, 10, 0}), vec3(0, 255, 0)) << "the near cells are drawn";
+
+    // A sphere small on screen draws its stand-in; close up, the full mesh.
+    Scene::reset();
+    Camera& cam = camera({0, 0, 0}, {0, 0, 0});
+    cam.farPlane = 2000.0f;
+    Object& ball = Primitives::create(PrimitiveShape::Sphere, unlit({1, 1, 1, 1}));
+    auto full = Primitives::mesh(PrimitiveShape::Sphere);
+    ball.transform().setPosition({0, 0, 60});
+    shot("lod_ball_far");
+    EXPECT_EQ(Render::stats().triangles, static_cast<int>(full->lod->triangleCount()));
+    ball.transform().setPosition({0, 0, 3});
+    shot("lod_ball_near");
+    EXPECT_EQ(Render::stats().triangles, static_cast<int>(full->triangleCount()));
+}
+
+TEST_F(GlRender, RenderScaleDrawsASmallerPictureStretchedOverTheScreen) {
+    Camera& cam = camera({0, 0, -3}, {0, 0, 0}, {0, 0, 1, 1});
+    Primitives::create(PrimitiveShape::Quad, unlit({1, 1, 1, 1}));
+    image::Pixels full = shot("scale_full");
+    Render::settings().renderScale = 0.5f;
+    image::Pixels half = shot("scale_half");
+    ASSERT_EQ(half.width, full.width);
+    // The quad keeps its place and size: the same pixels a little way inside and outside its edges.
+    vec3 edge = cam.worldToScreenPoint({0.5f, 0.0f, 0.0f});
+    for (float dx : {-4.0f, 4.0f}) {
+        vec3 s = edge + vec3(dx, 0, 0);
+        EXPECT_EQ(at(half, s), at(full, s)) << dx;
+    }
+    EXPECT_EQ(at(half, {160, 90, 0}), vec3(255, 255, 255));
+    EXPECT_EQ(at(half, {5, 5, 0}), vec3(0, 0, 255));
+}
+
+TEST_F(GlRender, SimpleLightingKeepsSunShadeAndColours) {
+    camera({0, 0, -3}, {0, 0, 0});
+    Object& sun = Scene::create("Sol");
+    sun.transform().setRotation(math::lookRotation(glm::normalize(vec3(-1.0f, -0.3f, 0.3f))));
+    sun.add<Light>(LightType::Directional).shadows = LightShadows::None;
+    auto mat = Material::create(ShaderKind::Lit);
+    mat->setColor({0.8f, 0.3f, 0.2f, 1});
+    mat->setFloat("_Glossiness", 0.1f);
+    Primitives::create(PrimitiveShape::Sphere, mat).transform().setLocalScale(vec3(2.0f));
+    vec3 lit = {0.75f, 0.0f, -0.6f}, dark = {-0.75f, 0.0f, -0.6f}; // the sun shines from +x
+    auto cam = Camera::main();
+    image::Pixels full = shot("lighting_full");
+    Render::settings().simpleLighting = true;
+    image::Pixels simple = shot("lighting_simple");
+    for (vec3 w : {lit, dark}) {
+        vec3 a = at(full, cam->worldToScreenPoint(w)), b = at(simple, cam->worldToScreenPoint(w));
+        EXPECT_LT(glm::length(a - b), 30.0f) << glm::to_string(a) << " vs " << glm::to_string(b);
+        EXPECT_GT(b.x, b.z) << "the red surface stays red";
+    }
+    EXPECT_GT(at(simple, cam->worldToScreenPoint(lit)).x, at(simple, cam->worldToScreenPoint(dark)).x + 40.0f);
+}
+
 TEST_F(GlRender, CamerasRenderIntoTargetTexturesThatReadBack) {
     auto target = RenderTarget::create(64, 64);
     Camera& off = camera({0, 0, -3}, {0, 0, 0}, {0, 1, 0, 1});

@@ -131,4 +131,55 @@ TEST(MeshTest, TrianglesWithIndexesPastTheVerticesAreSkippedOnTheCpu) {
     EXPECT_NEAR(m->normals()[0].y, 1.0f, 1e-6f);
 }
 
+// A flat grid of quads, `cells` on a side, one metre each, centred on the origin.
+std::shared_ptr<Mesh> grid(int cells) {
+    std::vector<vec3> pos;
+    std::vector<uint32_t> idx;
+    int n = cells + 1;
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) pos.push_back({static_cast<float>(j) - cells * 0.5f, 0.0f, static_cast<float>(i) - cells * 0.5f});
+    for (int i = 0; i < cells; i++)
+        for (int j = 0; j < cells; j++) {
+            uint32_t c = static_cast<uint32_t>(i * n + j);
+            idx.insert(idx.end(), {c, c + static_cast<uint32_t>(n), c + 1, c + 1, c + static_cast<uint32_t>(n), c + static_cast<uint32_t>(n) + 1});
+        }
+    auto m = Mesh::create("rejilla");
+    m->setPositions(pos);
+    m->setIndices(idx);
+    return m;
+}
+
+TEST(MeshTest, LargeMeshesAreCutIntoCellsThatHoldEveryTriangleOnce) {
+    auto big = grid(128); // 32768 triangles over 128 m
+    const std::vector<uint32_t> before = big->indices();
+    const auto& cells = big->chunks();
+    ASSERT_EQ(cells.size(), 16u) << "128 m in 32 m cells on each side";
+    uint32_t next = 0;
+    for (const Mesh::Chunk& c : cells) {
+        EXPECT_EQ(c.first, next) << "cells follow each other in the index order";
+        next += c.count;
+        EXPECT_LE(c.bounds.size().x, Mesh::kChunkSize + 1.0f);
+        EXPECT_LE(c.bounds.size().z, Mesh::kChunkSize + 1.0f);
+    }
+    EXPECT_EQ(next, before.size());
+    EXPECT_EQ(big->indices(), before) << "the CPU index list (physics reads it) keeps its order";
+
+    // Small, dynamic or several-part meshes stay whole; a change cuts the cells again.
+    EXPECT_TRUE(Primitives::createMesh(PrimitiveShape::Sphere)->chunks().empty());
+    auto dyn = grid(128);
+    dyn->markDynamic();
+    EXPECT_TRUE(dyn->chunks().empty());
+    big->setIndices(std::vector<uint32_t>(before.begin(), before.begin() + 3 * 1000));
+    EXPECT_TRUE(big->chunks().empty());
+}
+
+TEST(PrimitivesTest, RoundBodiesCarryACoarserStandIn) {
+    for (PrimitiveShape s : {PrimitiveShape::Sphere, PrimitiveShape::Capsule}) {
+        auto m = Primitives::createMesh(s);
+        ASSERT_TRUE(m->lod) << Primitives::name(s);
+        EXPECT_LT(m->lod->triangleCount() * 4, m->triangleCount());
+        EXPECT_LT(glm::length(m->lod->bounds().extents - m->bounds().extents), 0.02f) << "same size";
+    }
+}
+
 } // namespace

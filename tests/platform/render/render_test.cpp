@@ -137,6 +137,17 @@ TEST(RenderSceneTest, Gl33PictureHasShadowsFogBlendingAndGrass) {
     Shot s;
     ASSERT_TRUE(renderScene(false, "render_gl33.png", s));
     checkScene(s);
+
+    // Timer queries give each pass of the scene its share of the GPU's time, and the total is their sum.
+    for (int i = 0; i < 6; i++) App::frame();
+    const RenderStats& st = Render::stats();
+    ASSERT_TRUE(st.gpuTimed);
+    for (RenderPass p : {RenderPass::Shadow0, RenderPass::Shadow1, RenderPass::Opaque, RenderPass::Grass,
+                         RenderPass::Transparent, RenderPass::Particles, RenderPass::Post})
+        EXPECT_GT(st.gpu(p), 0.0) << renderPassName(p);
+    double sum = 0.0;
+    for (double ms : st.gpuMs) sum += ms;
+    EXPECT_DOUBLE_EQ(st.gpuTotalMs, sum);
     App::shutdown();
 }
 
@@ -144,6 +155,9 @@ TEST(RenderSceneTest, GlesPictureHasShadowsFogBlendingAndGrass) {
     Shot s;
     ASSERT_TRUE(renderScene(true, "render_gles.png", s));
     checkScene(s);
+    // GL ES has no timer queries: the times stay at zero rather than reading garbage.
+    EXPECT_FALSE(Render::stats().gpuTimed);
+    EXPECT_EQ(Render::stats().gpuTotalMs, 0.0);
 
     // Once running, drawing the whole scene allocates nothing: the tufts are the same immediate draws
     // every frame, and lists and buffers keep their capacity.

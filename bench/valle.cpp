@@ -1,0 +1,125 @@
+// The game's own valley at 1280 × 720, as a player sees it: from the menu camera's orbit and from eye height
+// in the central clearing (the first-person view). Reports frames per second, the 95th-percentile frame
+// time, draw calls, triangles and the GPU time of each pass. Needs a display (run under xvfb-run).
+//
+// Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal).
+#include "platform/app/App.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Render.h"
+#include "platform/res/ResourcePaths.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "world/Mundo.h"
+#include "world/Paleta.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool abrir() {
+    static bool abierta = [] {
+        AppConfig cfg;
+        cfg.title = "bench_valle";
+        cfg.width = 1280;
+        cfg.height = 720;
+        cfg.fixedStep = true; // never sleeps between frames
+        cfg.vsync = false;
+        if (!App::init(cfg)) return false;
+        Render::install();
+        resources::addRoot(TARVOK_RESOURCES);
+        Paleta::Cargar();
+        return true;
+    }();
+    return abierta;
+}
+
+Mundo& valle() {
+    static Mundo* m = [] {
+        Mundo* x = &Scene::create("Mundo").add<Mundo>();
+        x->Construir(Bioma::Valle());
+        return x;
+    }();
+    return *m;
+}
+
+// The player's camera as the game makes it.
+Camera& camara() {
+    static Camera* c = [] {
+        Camera* x = &Scene::create("Camara").add<Camera>();
+        x->fov = 72.0f;
+        x->nearPlane = 0.05f;
+        x->farPlane = 6500.0f;
+        x->isMain = true;
+        return x;
+    }();
+    return *c;
+}
+
+void nivel(bool altos) {
+    RenderSettings& s = Render::settings();
+    s.shadows = altos ? ShadowQuality::All : ShadowQuality::HardOnly;
+    s.shadowResolution = altos ? ShadowResolution::High : ShadowResolution::Medium;
+    s.shadowCascades = altos ? 2 : 1;
+    s.shadowDistance = altos ? 85.0f : 55.0f;
+    s.msaaSamples = altos ? 4 : 1;
+    s.anisotropicFiltering = altos ? AnisotropicFiltering::ForceEnable : AnisotropicFiltering::Enable;
+    s.lodBias = altos ? 1.6f : 1.0f;
+    s.hdr = altos;
+    s.simpleLighting = !altos;
+    const char* escala = std::getenv("ESCALA");
+    s.renderScale = escala ? static_cast<float>(std::atof(escala)) : 1.0f;
+}
+
+void BM_Valle(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") || !abrir()) {
+        state.SkipWithError("needs a display (xvfb-run)");
+        return;
+    }
+    Mundo& m = valle();
+    Camera& cam = camara();
+    const auto vistas = m.PuntosDeVista();
+    const auto& vista = state.range(0) == 0 ? vistas[0] : vistas[2];
+    cam.transform().setPositionAndRotation(vista.Pos, math::lookRotation(vista.Mira - vista.Pos));
+    nivel(state.range(1) != 0);
+    for (int i = 0; i < 8; i++) App::frame(); // shaders, caches, shadow maps, temporary targets
+
+    std::vector<double> tiempos;
+    tiempos.reserve(512);
+    double draws = 0.0, triangulos = 0.0, gpuTotal = 0.0;
+    double gpu[kRenderPassCount] = {};
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        App::frame();
+        tiempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        draws += Render::stats().drawCalls;
+        triangulos += Render::stats().triangles;
+        gpuTotal += Render::stats().gpuTotalMs;
+        for (int p = 0; p < kRenderPassCount; p++) gpu[p] += Render::stats().gpuMs[p];
+    }
+    const double n = static_cast<double>(state.iterations());
+    std::sort(tiempos.begin(), tiempos.end());
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["p95_ms"] =
+        tiempos[std::min(tiempos.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(tiempos.size())))];
+    state.counters["draws"] = draws / n;
+    state.counters["triangulos"] = triangulos / n;
+    state.counters["gpu_ms"] = gpuTotal / n;
+    for (int p = 0; p < kRenderPassCount; p++)
+        if (gpu[p] > 0.0) state.counters[std::string("gpu_") + renderPassName(static_cast<RenderPass>(p))] = gpu[p] / n;
+    state.SetLabel(std::string(state.range(0) == 0 ? "menu" : "primera_persona") +
+                   (state.range(1) ? " altos" : " normales"));
+}
+BENCHMARK(BM_Valle)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"vista", "altos"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0)
+    ->UseRealTime();
+
+} // namespace
