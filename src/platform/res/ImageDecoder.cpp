@@ -85,6 +85,17 @@ DecodedImage decodeImage(std::span<const uint8_t> bytes, std::string& error) {
                 std::to_string(kMaxImageSide) + " a side, " + std::to_string(kMaxImagePixels) + " in all)";
         return out;
     }
+    // An empty image data chunk is legal but makes stb copy zero bytes to a null buffer (undefined
+    // behaviour); no encoder we know writes one, so such a file counts as damaged.
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        uint32_t length = be32(at);
+        if (length == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) {
+            error = "damaged PNG image (empty image data chunk)";
+            return out;
+        }
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0 || length > bytes.size()) break;
+        at += 12 + static_cast<size_t>(length);
+    }
     int size = static_cast<int>(bytes.size());
     int w = static_cast<int>(headerW), h = static_cast<int>(headerH), n = 0;
     // The largest the decoder needs: the inflated rows at 16 bits per channel, four channels, one filter

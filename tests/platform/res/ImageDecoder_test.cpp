@@ -45,6 +45,15 @@ TEST(ImageDecoderTest, AnythingButAPngOfAllowedSizeIsRefusedWithAReason) {
          }(),
          "damaged"},
         {"a deflate stream far longer than the picture", png(64, 1, longData), "damaged"},
+        {"an empty image data chunk",
+         [] {
+             auto b = gradient(4, 4);
+             std::vector<uint8_t> empty;
+             chunk(empty, "IDAT", {});
+             b.insert(b.begin() + 33, empty.begin(), empty.end()); // right after the header chunk
+             return b;
+         }(),
+         "empty image data"},
     };
     for (const Case& c : cases) {
         std::string err;
