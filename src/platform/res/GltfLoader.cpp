@@ -29,6 +29,8 @@ namespace tg = tinygltf;
 namespace {
 
 constexpr size_t kMaxElements = 1u << 26; // per accessor; far beyond any real model
+// A sparse accessor without a base view costs nothing in the file whatever its count.
+constexpr size_t kMaxSparseOnlyElements = 1u << 20;
 
 // --- Frame conversion (glTF <-> engine: mirror x) ---
 
@@ -127,7 +129,7 @@ bool readNumbers(const tg::Model& m, int index, int n, std::initializer_list<int
         err = "accessor of an unsupported kind or size";
         return false;
     }
-    out.assign(a.count * static_cast<size_t>(n), pad);
+    // Nothing is allocated before the data is known to be there: a small file may claim any count.
     auto fill = [&](const uint8_t* p, size_t element, size_t strideBytes) {
         for (int c = 0; c < std::min(comps, n); ++c)
             out[element * static_cast<size_t>(n) + static_cast<size_t>(c)] =
@@ -144,12 +146,17 @@ bool readNumbers(const tg::Model& m, int index, int n, std::initializer_list<int
         size_t elem = static_cast<size_t>(comps * size);
         const uint8_t* base = viewBytes(m, a.bufferView, a.byteOffset, a.count, elem, static_cast<size_t>(stride), err);
         if (!base) return false;
+        out.assign(a.count * static_cast<size_t>(n), pad);
         for (size_t i = 0; i < a.count; ++i) fill(base, i, i * static_cast<size_t>(stride));
     } else if (!a.sparse.isSparse) {
         err = "accessor without data";
         return false;
+    } else if (a.count > kMaxSparseOnlyElements) {
+        err = "sparse accessor without a base view too large";
+        return false;
     } else {
         // A sparse accessor without a base view starts from zeros.
+        out.assign(a.count * static_cast<size_t>(n), pad);
         for (size_t i = 0; i < out.size(); ++i)
             out[i] = (static_cast<int>(i % static_cast<size_t>(n)) < comps) ? 0.0 : pad;
     }

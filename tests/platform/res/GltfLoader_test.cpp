@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -135,6 +136,32 @@ TEST(GltfLoaderTest, EmbeddedImagesDecodeOnlyAsBoundedPngs) {
     EXPECT_NE(d->images[static_cast<size_t>(outside)].error.find("outside"), std::string::npos)
         << d->images[static_cast<size_t>(outside)].error;
     EXPECT_TRUE(d->images[static_cast<size_t>(uri)].pixels.valid()) << d->images[static_cast<size_t>(uri)].error;
+}
+
+long peakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+TEST(GltfLoaderTest, ACountTheFileCannotHoldAllocatesNothing) {
+    // 67 million positions claimed by a file of a few hundred bytes: refused before any room is made.
+    for (const char* what : {"base view", "sparse only"}) {
+        GlbFixture f;
+        f.triangle();
+        f.doc["accessors"][0]["count"] = 1 << 26;
+        if (std::string(what) == "sparse only") {
+            f.doc["accessors"][0].erase("bufferView");
+            f.doc["accessors"][0]["sparse"] = {{"count", 1},
+                                               {"indices", {{"bufferView", 3}, {"componentType", 5123}}},
+                                               {"values", {{"bufferView", 0}}}};
+        }
+        long before = peakMegabytes();
+        std::string err;
+        EXPECT_FALSE(gltf::load(f.bytes(), err)) << what;
+        EXPECT_FALSE(err.empty()) << what;
+        EXPECT_LT(peakMegabytes() - before, 200) << what << ": " << err;
+    }
 }
 
 } // namespace
