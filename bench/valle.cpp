@@ -6,6 +6,7 @@
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
+#include "platform/render/StaticBatch.h"
 #include "platform/res/ResourcePaths.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
@@ -43,6 +44,8 @@ Mundo& valle() {
     static Mundo* m = [] {
         Mundo* x = &Scene::create("Mundo").add<Mundo>();
         x->Construir(Bioma::Valle());
+        // What the world builder does after a build (SIN_LOTES=1 measures without it).
+        if (!std::getenv("SIN_LOTES")) StaticBatch::combine(*x->Raiz());
         return x;
     }();
     return *m;

@@ -274,7 +274,7 @@ void collectScene(Collector& c) {
     RenderStats& stats = s.stats;
     const View& v = c.view;
     for (Renderer* r : Access::renderers()) {
-        if (!r->isActiveAndEnabled()) continue;
+        if (!r->isActiveAndEnabled() || Access::batch(*r)) continue;
         if (!Layers::contains(v.mask, r->object().layer())) continue;
         if (v.shadowPass ? r->castShadows == ShadowMode::Off : r->castShadows == ShadowMode::ShadowsOnly) continue;
         if (LodGroup* g = Access::lod(*r))
@@ -287,6 +287,8 @@ void collectScene(Collector& c) {
         Access::visibleFrame(*r) = s.frame;
         Access::collect(*r, c);
     }
+
+    collectBatches(c);
 
     // Immediate instanced draws: every transform is tested on its own.
     for (Group& g : s.groups) {
@@ -627,6 +629,7 @@ void renderFrame() {
     s.frame++;
     const RenderStats previous = s.stats;
     s.stats = RenderStats{};
+    updateBatches();
     if (!Device::available()) {
         clearImmediate();
         return;

@@ -162,9 +162,11 @@ struct Pool {
     uint64_t frame = 0;
 };
 
+// Never destroyed: whatever still holds or releases a temporary during static destruction (an exit
+// without App::shutdown) finds the pool intact, whichever order statics go in.
 Pool& pool() {
-    static Pool p;
-    return p;
+    static Pool* p = new Pool();
+    return *p;
 }
 
 } // namespace

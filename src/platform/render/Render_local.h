@@ -115,6 +115,8 @@ struct Access {
     static std::vector<Renderer*>& renderers();
     static uint64_t& visibleFrame(Renderer& r) { return r.visibleFrame_; }
     static LodGroup* lod(Renderer& r) { return r.lod_; }
+    static Batch*& batch(Renderer& r) { return r.batch_; }
+    static bool& neverBatch(Renderer& r) { return r.neverBatch_; }
     static void setLod(Renderer& r, LodGroup* g) { r.lod_ = g; }
     static void collect(Renderer& r, Collector& c) { r.collect(c); }
     static unsigned boneTexture(SkinnedMeshRenderer& r);
@@ -122,6 +124,12 @@ struct Access {
     static bool& lodCulled(LodGroup& g);
     static size_t& lodIndex(LodGroup& g);
 };
+
+// Static batches (StaticBatch.cpp): members that changed leave and their batches are rebuilt, once per
+// frame; collectBatches adds the batches a view sees; a renderer going away leaves its batch.
+void updateBatches();
+void collectBatches(Collector& c);
+void forgetBatched(Renderer& r);
 
 uint64_t frameNumber();       // frames rendered so far
 const mat4& identity();

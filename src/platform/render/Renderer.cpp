@@ -50,6 +50,7 @@ void Renderer::awake() {
 }
 
 void Renderer::onDestroy() {
+    render_detail::forgetBatched(*this);
     auto& list = Access::renderers();
     if (registryIndex_ < list.size() && list[registryIndex_] == this) {
         list[registryIndex_] = list.back();

@@ -16,6 +16,7 @@ class LodGroup;
 namespace render_detail {
 class Collector;
 struct Access;
+struct Batch;
 } // namespace render_detail
 
 enum class ShadowMode {
@@ -64,5 +65,7 @@ private:
     uint64_t boundsKey_ = ~0ull;
     uint64_t visibleFrame_ = 0; // frame number when last drawn
     LodGroup* lod_ = nullptr;   // set by the group, cleared when either goes away
+    render_detail::Batch* batch_ = nullptr; // the static batch that draws this renderer, if any
+    bool neverBatch_ = false;               // left a batch by changing: stays on its own
     size_t registryIndex_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/render/Render.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Shader.h"
+#include "platform/render/StaticBatch.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
@@ -345,6 +346,48 @@ TEST_F(GlRender, SimpleLightingKeepsSunShadeAndColours) {
         EXPECT_GT(b.x, b.z) << "the red surface stays red";
     }
     EXPECT_GT(at(simple, cam->worldToScreenPoint(lit)).x, at(simple, cam->worldToScreenPoint(dark)).x + 40.0f);
+}
+
+TEST_F(GlRender, StaticBatchesDrawSharedMaterialsInOneCallUntilAMemberChanges) {
+    // All inside one cell of the ground.
+    Camera& cam = camera({8, 4, -12}, {15, 0, 0});
+    auto red = unlit({1, 0, 0, 1}), blue = unlit({0, 0, 1, 1});
+    Object& root = Scene::create("Raiz");
+    std::vector<Object*> cubes;
+    for (int i = 0; i < 10; i++) {
+        Object& c = Primitives::create(PrimitiveShape::Cube, i < 8 ? red : blue);
+        c.transform().setParent(&root.transform(), false);
+        c.transform().setPosition({static_cast<float>(i) * 1.5f + 1.0f, 0, static_cast<float>(i % 3) + 1.0f});
+        c.transform().setRotation(math::euler(0, 20.0f * static_cast<float>(i), 0));
+        cubes.push_back(&c);
+    }
+    auto colourAt = [&](const image::Pixels& p, Object* o) { return at(p, cam.worldToScreenPoint(o->transform().position())); };
+    image::Pixels before = shot("batch_before");
+    int drawsBefore = Render::stats().drawCalls;
+
+    EXPECT_EQ(StaticBatch::combine(root), 10);
+    EXPECT_EQ(StaticBatch::batchCount(), 2) << "one per material";
+    image::Pixels after = shot("batch_after");
+    EXPECT_EQ(Render::stats().drawCalls, drawsBefore - 8);
+    for (Object* c : cubes) EXPECT_EQ(colourAt(after, c), colourAt(before, c));
+    EXPECT_TRUE(cubes[0]->get<MeshRenderer>()->isVisible()) << "members count as drawn";
+
+    // A member that moves leaves its batch and is drawn where it now is; one destroyed goes with it.
+    cubes[1]->transform().setPosition({8, 2.5f, 1});
+    Scene::destroy(*cubes[2]);
+    Scene::flushDestroys();
+    image::Pixels moved = shot("batch_moved");
+    EXPECT_EQ(StaticBatch::memberCount(), 8);
+    EXPECT_EQ(colourAt(moved, cubes[1]), vec3(255, 0, 0));
+    EXPECT_EQ(at(moved, cam.worldToScreenPoint({4.0f, 0.0f, 3.0f})), vec3(0, 0, 0)) << "the destroyed cube is gone";
+    EXPECT_EQ(colourAt(moved, cubes[9]), vec3(0, 0, 255));
+
+    // Losing all but one member ends a batch.
+    Scene::destroy(*cubes[8]);
+    Scene::flushDestroys();
+    shot("batch_single");
+    EXPECT_EQ(StaticBatch::batchCount(), 1);
+    EXPECT_TRUE(cubes[9]->get<MeshRenderer>()->isVisible());
 }
 
 TEST_F(GlRender, CamerasRenderIntoTargetTexturesThatReadBack) {
