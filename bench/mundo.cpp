@@ -1,6 +1,7 @@
 // World building and drawing: Mundo::Construir for each biome (split into generation, terrain mesh,
 // objects and grass), the grass pass of one frame on the CPU, and the frame cost of drawing the valley from
 // the menu camera with and without its grass (needs a display; run under Xvfb).
+#include "player/PuntoArma.h"
 #include "world/Mundo.h"
 #include "native/Nativo.h"
 #include "platform/app/App.h"
@@ -24,6 +25,7 @@ Mundo& mundo() {
     static Mundo* m = [] {
         resources::addRoot(TARVOK_RESOURCES);
         Paleta::Cargar();
+        PuntoArma::Instalar();
         return &Scene::create("Mundo").add<Mundo>();
     }();
     return *m;

@@ -1,11 +1,12 @@
 // The match's hot wire paths: reading and applying one snapshot of a full room (16 players, 40 aliens,
 // 10 vehicles) and writing one state message. The bare JSON parse of the same snapshot is the baseline.
 #include "game/Juego.h"
-#include "game/MensajesCliente.h"
-#include "game/MensajesServidor.h"
+#include "platform/util/Json.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
+#include "reglas/MensajesCliente.h"
+#include "reglas/MensajesServidor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,7 @@ Juego& Partida() {
         std::filesystem::create_directories(dir);
         Settings::open((dir / "ajustes.json").string());
         Juego* j = &Scene::create("Juego").add<Juego>();
-        j->modo = Juego::Modo::Coop;
+        j->EmpezarModo(Juego::Modo::Coop);
         j->estado = Juego::Estado::Jugando;
         j->MiId = 1;
         j->Vehiculos.resize(10);
@@ -83,9 +84,9 @@ BENCHMARK(BM_Instantanea_SoloParsear)->Unit(benchmark::kMicrosecond);
 
 void BM_Instantanea_Leer(benchmark::State& state) {
     std::string texto = Instantanea();
+    std::string tipo;
     for (auto _ : state) {
-        auto j = json::parse(texto);
-        MsgEstado m = Msg::Leer<MsgEstado>(*j);
+        MensajeServidor m = Msg::Leer(texto, tipo);
         benchmark::DoNotOptimize(m);
     }
 }

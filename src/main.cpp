@@ -8,7 +8,11 @@
 #include "platform/gui/Gui.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
+#include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
+#include "platform/util/EventLog.h"
+#include "player/PuntoArma.h"
+#include "ui/HUD.h"
 #include "world/Mundo.h"
 
 #include <cstdio>
@@ -28,6 +32,10 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
         return false;
     }
 
+    // The script's player first, so that it feeds each frame's input before anything reads it.
+    if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
+    // The pieces above the match controller in the build, which it adds to its own object.
+    Juego::Complementos = {[](Object& o) { o.add<HUD>(); }};
     Juego& juego = Scene::create("Juego").add<Juego>();
     App::hooks().enteredBackground = [] {
         if (Juego::I) Juego::I->AlSegundoPlano();
@@ -59,6 +67,7 @@ int main(int argc, char** argv) {
     if (!App::init(config)) return 1;
     // A look at one world from fixed viewpoints, without the match controller.
     if (auto mundo = cl.value("mundo")) {
+        PuntoArma::Instalar();
         bool ok = Mundo::Vista(*mundo, config.capturePath);
         App::shutdown();
         return ok ? 0 : 1;
@@ -71,5 +80,6 @@ int main(int argc, char** argv) {
     int code = App::run();
     App::shutdown();
     Audio::shutdown();
+    eventlog::close();
     return code;
 }

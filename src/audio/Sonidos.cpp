@@ -138,6 +138,27 @@ void Sonidos::SonarEn(const Clip& clip, vec3 pos, float volumen, float tono) {
 }
 
 // --- Footsteps and wind ---
+const Sonidos::Clip& Sonidos::DeArma(TipoArma t) {
+    switch (t) {
+    case TipoArma::Fusil:
+        return Rifle;
+    case TipoArma::Pistola:
+        return Pistola;
+    case TipoArma::Escopeta:
+        return Escopeta;
+    case TipoArma::Bate:
+        return Lanzar;
+    case TipoArma::FusilAK:
+        return AK;
+    case TipoArma::Cohete:
+        return Cohete;
+    case TipoArma::Minigun:
+        return Minigun;
+    default:
+        return Francotirador;
+    }
+}
+
 void Sonidos::Paso(float volumen) {
     if (Pasos.empty()) return;
     Random& azar = Random::global();

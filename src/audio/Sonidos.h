@@ -7,6 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
+#include "reglas/DefArma.h"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
     static void Sonar(const Clip& clip, float volumen = 1.0f, float tono = 1.0f);
     static void SonarEn(const Clip& clip, vec3 pos, float volumen = 1.0f, float tono = 1.0f);
     static void Paso(float volumen);
+    // The firing clip of a weapon kind (null until the bank is built).
+    static const Clip& DeArma(TipoArma t);
     // Moves the wind loop toward a volume; called every frame by whoever is falling or flying.
     static void VientoA(float volumen);
 

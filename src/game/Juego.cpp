@@ -1,41 +1,77 @@
 #include "game/Juego.h"
 
-#include "game/MensajesCliente.h"
+#include "game/CamaraMenu.h"
+#include "game/ReglasBatalla.h"
+#include "game/ReglasEquipos.h"
+#include "game/ReglasOleadas.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
+#include "platform/util/EventLog.h"
 #include "platform/util/Random.h"
 #include "player/Avatares.h"
-#include "platform/render/Camera.h"
 #include "player/Controles.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
-#include "platform/scene/Scene.h"
-#include "ui/HUD.h"
-#include "ui/Iconos.h"
+#include "reglas/Apodo.h"
+#include "reglas/MensajesCliente.h"
 #include "world/Bioma.h"
+#include "world/Destructible.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
 
 #include <algorithm>
 #include <cmath>
 
-// Sections: state, start-up, frame loop, starting play, pause and leaving, reset, queries, mode keys.
+// Sections: state, start-up, frame loop, starting play, pause and leaving, reset, queries, nicknames.
 
 // --- State ---
 Juego* Juego::I = nullptr;
 Juego::Servicios Juego::Enlaces;
+std::vector<std::function<void(Object&)>> Juego::Complementos;
+
+namespace {
+
+const char* NombreEstado(Juego::Estado e) {
+    switch (e) {
+    case Juego::Estado::Menu:
+        return "Menu";
+    case Juego::Estado::Conectando:
+        return "Conectando";
+    case Juego::Estado::Jugando:
+        return "Jugando";
+    case Juego::Estado::Pausa:
+        return "Pausa";
+    default:
+        return "Derrota";
+    }
+}
+
+const char* NombreModo(Modo m) {
+    static const char* nombres[] = {"Solo", "Coop", "Todos", "Batalla", "Bandera", "Asesino", "Escolta"};
+    int i = static_cast<int>(m);
+    return i >= 0 && i < 7 ? nombres[i] : "?";
+}
+
+} // namespace
 
 // --- Start-up ---
+Juego::Juego() = default;
+Juego::~Juego() = default;
+
 void Juego::awake() {
     Arrancar();
 }
 
 void Juego::onDestroy() {
+    reglas.reset();
     if (I == this) I = nullptr;
+    Destructible::EnLinea = nullptr;
+    Jugador::Enlaces = Jugador::Servicios{};
 }
 
 void Juego::Arrancar() {
@@ -43,25 +79,37 @@ void Juego::Arrancar() {
     I = this;
     App::setTargetFrameRate(60);
     App::setKeepScreenAwake(true);
+    // What the lower layers ask of the match.
+    Destructible::EnLinea = [] { return Juego::I && Juego::I->EnLinea(); };
+    Jugador::Enlaces.EnLinea = [] { return Juego::I && Juego::I->EnLinea(); };
+    Jugador::Enlaces.CamaraDelPartido = [] {
+        return Juego::I && Juego::I->reglas && Juego::I->reglas->CamaraPropia();
+    };
+    Jugador::Enlaces.Teletransportado = [] {
+        if (Juego::I) Juego::I->EnviarYa();
+    };
+    Jugador::Enlaces.Aviso = [](const std::string& texto) {
+        if (Juego::I) Juego::I->Aviso(texto);
+    };
 
     // 2. Palette and sound bank.
     Paleta::Cargar();
     Sonidos::Iniciar(object());
 
     // 3. The world: the valley, which every online match and the wave mode play in.
+    PuntoArma::Instalar();
     Scene::create("Mundo").add<Mundo>().Construir(Bioma::Valle());
-    LeerPuntosDelMundo();
 
     // 4. The local player, graphics settings, drop plane and zone marker.
     Jugador::Crear();
-    // TODO: the drop plane (Avion), Graficos::Cargar() and the zone marker (ZonaVisual) come with the
-    //       battle-royale, graphics and actor pieces.
+    // TODO(drop plane and parachute): the drop plane (Avion). TODO(graphics): Graficos::Cargar().
+    // TODO(zone and flag markers): the zone marker (ZonaVisual).
 
     // 5. The player stands by the base.
     ColocarJugador();
 
     // 6. A vehicle at each of the world's vehicle points.
-    // TODO(#11): one Vehiculo per world vehicle point k (kind, position, yaw), also kept in Vehiculos.
+    // TODO(vehicles): one Vehiculo per world vehicle point k (kind, position, yaw), also kept in Vehiculos.
 
     // 7. What was stored: records, nickname, colour and body.
     record = Settings::getInt("record", 0);
@@ -69,12 +117,13 @@ void Juego::Arrancar() {
     Apodo = Settings::getString("apodo", "");
     MiColor = Settings::getInt("color", Random::global().range(0, 8));
     MiAvatar = std::clamp(Settings::getInt("avatar", 1), 0, Avatares::Cantidad - 1);
+    if (Jugador::I) Jugador::I->Vestir(MiAvatar, MiColor);
 
     // 8. The other top-level components, in order: avatar showcase, title scene, voice chat, account
-    //    service, interface, updater and the server link.
-    // TODO(actors): the avatar showcase first; TODO(ui): the title scene; TODO(services): voice chat and
-    //               the account service, then after the interface the updater.
-    object().add<HUD>();
+    //    service, interface, updater and the server link. The menu's orbit comes first of all.
+    camaraMenu = &object().add<CamaraMenu>();
+    // TODO(character bodies): the avatar showcase (Vitrina).
+    for (const auto& complemento : Complementos) complemento(object());
     red = &object().add<Red>();
 
     // 9. Room counts and music.
@@ -83,35 +132,26 @@ void Juego::Arrancar() {
 }
 
 void Juego::ColocarJugador() {
-    Local.Reiniciar(Suelo(0.0f, 6.0f) + vec3(0.0f, 0.2f, 0.0f), 180.0f, true);
-    Local.ArmaVisible = true;
-    if (Jugador::I) Jugador::I->Reiniciar(Local.Posicion, 180.0f, true);
+    Reaparecer(Suelo(0.0f, 6.0f) + vec3(0.0f, 0.2f, 0.0f), 180.0f);
 }
 
-float Juego::Altura(float x, float z) const { return Mundo::I ? Mundo::I->Altura(x, z) : 0.0f; }
+void Juego::Reaparecer(vec3 p, float yaw) {
+    Jugador* j = Jugador::I;
+    if (!j) return;
+    j->Vestir(MiAvatar, MiColor);
+    j->Reiniciar(p, yaw, true);
+    j->Armado(true);
+}
 
-void Juego::LeerPuntosDelMundo() {
-    // The server names weapon points by their index in the world's creation order, so the records follow
-    // the world's list one to one.
-    PuntosMundo.clear();
-    PuntosMapa = 0;
-    if (!Mundo::I) return;
-    for (int i = 0; i < Mundo::I->PuntosDelMapa && i < static_cast<int>(Mundo::I->PuntosArma.size()); i++) {
-        PuntoArmaEstado e;
-        e.Indice = i;
-        if (PuntoArma* p = Mundo::I->PuntosArma[static_cast<size_t>(i)].get()) {
-            e.Tipo = p->Tipo;
-            e.Posicion = p->transform().position();
-            e.Disponible = p->Disponible;
-        }
-        PuntosMundo.push_back(e);
-    }
-    PuntosMapa = static_cast<int>(PuntosMundo.size());
+float Juego::Altura(float x, float z) const {
+    return Mundo::I ? Mundo::I->Altura(x, z) : 0.0f;
 }
 
 // --- Frame loop ---
 void Juego::update(float dt) {
     float ahora = Time::now();
+    Jugador* jugador = Jugador::I;
+    bool vivo = jugador && jugador->Vivo();
 
     // 1. Music by screen.
     if (estado == Estado::Menu || estado == Estado::Conectando)
@@ -120,42 +160,31 @@ void Juego::update(float dt) {
         Musica = FinTitulo ? Pantalla::Victoria : Pantalla::Combate;
     Sonidos::MusicaPara(Musica);
 
-    // 2. Touch-control hints, then the controls.
-    int enMano = Local.ArmaEnMano();
-    Controles::MostrarMira = enMano >= 0 && Local.Vehiculo < 0 && !DefArma::De(enMano).CuerpoACuerpo();
-    Controles::MostrarVehiculo = Local.Vehiculo >= 0;
+    // 2. Touch-control hints from the player's own weapon, vehicle and nearby points, then the controls.
+    Controles::MostrarMira = false;
+    Controles::MostrarVehiculo = false;
     Controles::MostrarTomar = false;
-    Controles::JugadorVivo = Local.Vivo();
-    if (Jugador* j = Jugador::I) {
-        // The player's own weapon, vehicle and nearby points decide which buttons are offered.
-        bool aPie = !j->EnVehiculo;
-        const ::ArmaEnMano* arma = j->ArmaEnMano();
+    Controles::JugadorVivo = vivo;
+    if (jugador) {
+        bool aPie = !jugador->EnVehiculo();
+        const ::ArmaEnMano* arma = jugador->ArmaEnMano();
         Controles::MostrarMira = arma && aPie && !arma->Def->CuerpoACuerpo();
-        Controles::MostrarVehiculo = !aPie || static_cast<bool>(j->VehiculoCerca);
-        Controles::MostrarTomar = aPie && static_cast<bool>(j->ArmaCerca);
-        Controles::JugadorVivo = j->Vivo();
+        Controles::MostrarVehiculo = !aPie || static_cast<bool>(jugador->VehiculoCerca);
+        Controles::MostrarTomar = aPie && static_cast<bool>(jugador->ArmaCerca);
     }
     Controles::ModoEnLinea = EnLinea();
-    Iconos::Crear();
-    bool activos = (estado == Estado::Jugando && Local.Vivo()) || (modo == Modo::Batalla && !Local.Vivo());
-    Controles::Actualizar(activos);
-    if (Controles::Tabla) MostrarTabla = !MostrarTabla;
+    bool activos = (estado == Estado::Jugando && vivo) || (modo == Modo::Batalla && !vivo);
+    const Mando& mando = Controles::Actualizar(activos);
+    if (mando.Tabla) MostrarTabla = !MostrarTabla;
 
     // 3. Feed entries whose time is up.
     std::erase_if(Feed, [ahora](const EntradaFeed& e) { return ahora >= e.Hasta; });
 
     // 4. Menu: no weapon, the camera circles the valley. Nothing else runs.
-    if (estado == Estado::Menu || estado == Estado::Conectando) {
-        Local.ArmaVisible = false;
-        float t = ahora * 0.04f;
-        float x = 72.0f * std::cos(t), z = 72.0f * std::sin(t);
-        CamaraPos = vec3(x, Altura(x, z) + 14.0f, z);
-        CamaraMira = vec3(40.0f * std::cos(t + 2.4f), 16.0f, 40.0f * std::sin(t + 2.4f));
-        if (Jugador::I) {
-            Jugador::I->Armado(false);
-            if (Camera* cam = Jugador::I->Cam)
-                cam->transform().setPositionAndRotation(CamaraPos, math::lookRotation(CamaraMira - CamaraPos));
-        }
+    bool enMenu = estado == Estado::Menu || estado == Estado::Conectando;
+    if (camaraMenu) camaraMenu->Activa = enMenu;
+    if (enMenu) {
+        if (jugador) jugador->Armado(false);
         return;
     }
 
@@ -163,96 +192,96 @@ void Juego::update(float dt) {
     if (estado == Estado::Derrota) return;
 
     // 6. The pause button. Solo also stops the game clock.
-    if (estado == Estado::Jugando && Controles::Pausa) {
-        estado = Estado::Pausa;
-        if (modo == Modo::Solo) Time::setScale(0.0f);
+    if (estado == Estado::Jugando && mando.Pausa) {
+        Pausar();
         return;
     }
 
     // 7. A paused Solo game stands still; an online match goes on under the pause screen.
     if (estado == Estado::Pausa && modo == Modo::Solo) return;
 
-    // 8. Battle royale: the plane.
-    if (modo == Modo::Batalla) MoverAvion();
+    // 8. The mode's step before the player: the battle-royale plane.
+    if (reglas) reglas->AntesDelJugador(dt);
 
-    // 9. The local player. On foot the player owns its pose; the record the state message and the
-    //    interface read follows it.
-    if (Jugador::I && !Local.EnAvion) {
-        Jugador::I->Actualizar(dt);
-        Local.Posicion = Jugador::I->transform().position();
-        Local.Yaw = Jugador::I->Yaw;
-        Local.Pitch = Jugador::I->Pitch;
-        Local.Anim = Jugador::I->Anim;
-    }
+    // 9. The local player (on foot, in a vehicle, in the plane or falling).
+    if (jugador) jugador->Actualizar(dt, mando);
+    RegistrarPosicion();
 
-    // 10. Battle royale: a dead player watches the others.
-    if (modo == Modo::Batalla && !Local.Vivo() && !Local.EnAvion && (Espectador || ahora - Local.MuerteEn > 4.0f))
-        Espectar(dt);
-
-    // 11. Capture the flag: the two flag markers.
-    // TODO(actors): each BanderaVisual at BanderaEstado, BanderaPos and BanderaPortador.
-
-    // 12. Solo: alien steering, then the waves (a campaign mission runs its own).
-    if (modo == Modo::Solo) {
-        MoverEnemigos(dt);
-        if (!MisionActiva()) {
-            if (proximaOleada > 0.0f && ahora >= proximaOleada) {
-                proximaOleada = -1.0f;
-                SiguienteOleada();
-            }
-            if (proximaOleada < 0.0f && Enemigos.empty() && oleada > 0) OleadaSuperada();
-        }
-        return;
-    }
+    // 10.-12. The mode's step after the player: spectating, the flag markers, Solo's aliens and waves.
+    if (reglas) reglas->DespuesDelJugador(dt, mando);
+    if (!EnLinea()) return;
 
     // 13. Online: aliens follow the server's positions.
-    // TODO(actors): every Enemigo eases toward its server pose (Enemigos holds the latest).
+    // TODO(aliens): every Enemigo eases toward its server pose (Enemigos holds the latest).
 
     // 14. The periodic state, at most twelve times a second.
-    if (ahora >= proximoEnvio && Local.Vivo() && !Local.EnAvion) {
+    if (ahora >= proximoEnvio && jugador && jugador->Vivo() && !jugador->EnAvion()) {
         proximoEnvio = ahora + IntervaloEnvio;
         EnviarEstado();
     }
 }
 
 void Juego::EnviarEstado() {
-    if (!red) return;
+    Jugador* j = Jugador::I;
+    if (!red || !j) return;
     std::optional<float> sentado;
-    if (Local.Vehiculo >= 0) sentado = Local.Yaw;
-    red->Enviar(MsgCliente::Estado(Local.Posicion, Local.Yaw, Local.Pitch, Local.ArmaEnMano(), Local.Anim, Time::now(),
-                                   sentado));
+    if (j->EnVehiculo()) sentado = j->Yaw;
+    const ::ArmaEnMano* arma = j->ArmaEnMano();
+    int enMano = arma ? Tipo(arma->Def->Tipo) : -1;
+    red->Enviar(MsgCliente::Estado(j->transform().position(), j->Yaw, j->Pitch, enMano, j->Anim, Time::now(), sentado));
+}
+
+void Juego::RegistrarPosicion() {
+    if (estado != Estado::Jugando || !eventlog::active() || !Jugador::I) return;
+    float ahora = Time::now();
+    if (ahora < proximaPosicion) return;
+    proximaPosicion = ahora + 1.0f;
+    const Jugador& j = *Jugador::I;
+    eventlog::write("posicion", {{"p", j.transform().position()}, {"yaw", j.Yaw}, {"postura", j.Anim}});
 }
 
 // --- Starting play ---
-void Juego::IniciarSolo() {
-    if (BloqueaActualizacion() || FaltaApodo()) return;
-    TerminarMision();
-    CambiarMundo(Bioma::Valle());
-    modo = Modo::Solo;
+void Juego::CambiarEstado(Estado e) {
+    if (e == estado) return;
+    estado = e;
+    eventlog::write("estado", {{"estado", NombreEstado(e)}, {"modo", NombreModo(modo)}});
+}
+
+void Juego::EmpezarModo(Modo m) {
+    // The old mode's rules go first, with everything they made.
+    reglas.reset();
+    modo = m;
+    reglas = ReglasModo::Crear(m, *this);
+}
+
+void Juego::Empezar(const Bioma& b, bool oleadasAutomaticas) {
+    CambiarMundo(b);
     Limpiar();
+    modo = Modo::Solo;
+    reglas = std::make_unique<ReglasOleadas>(*this, oleadasAutomaticas);
     PuntosNormales(false);
     ColocarJugador();
     oleada = puntos = bajas = 0;
     NuevoRecord = false;
-    Grande("OP. BASTIÓN · DEFIENDE LA INSTALACIÓN", 3.0f);
     InicioPartida = Time::now();
-    estado = Estado::Jugando;
-    proximaOleada = Time::now() + 3.0f;
+    proximaPosicion = 0.0f;
+}
+
+void Juego::IniciarSolo() {
+    if (BloqueaActualizacion() || FaltaApodo()) return;
+    TerminarMision();
+    Empezar(Bioma::Valle(), true);
+    Grande("OP. BASTIÓN · DEFIENDE LA INSTALACIÓN", 3.0f);
+    reglas->Iniciar();
+    CambiarEstado(Estado::Jugando);
     Time::setScale(1.0f);
 }
 
 void Juego::EmpezarCampana(const Bioma& b) {
-    CambiarMundo(b);
-    modo = Modo::Solo;
-    Limpiar();
-    PuntosNormales(false);
-    ColocarJugador();
-    oleada = puntos = bajas = 0;
-    NuevoRecord = false;
-    InicioPartida = Time::now();
     // The mission calls its own waves.
-    proximaOleada = -1.0f;
-    estado = Estado::Jugando;
+    Empezar(b, false);
+    reglas->Iniciar();
+    CambiarEstado(Estado::Jugando);
 }
 
 void Juego::OleadaCampana(int nivel) {
@@ -273,58 +302,49 @@ void Juego::IniciarEnLinea(Modo m, const std::string& sala) {
         if (!guardado.empty()) limpio = guardado;
     }
     Apodo = limpio;
-    Settings::setString("apodo", Apodo);
-    Settings::setInt("color", MiColor);
-    Settings::setInt("avatar", MiAvatar);
-    Settings::save();
-    modo = m;
+    GuardarIdentidad();
     TerminarMision();
     CambiarMundo(Bioma::Valle());
     Limpiar();
+    EmpezarModo(m);
     PuntosNormales(m == Modo::Asesino);
     ErrorRed.reset();
-    estado = Estado::Conectando;
+    CambiarEstado(Estado::Conectando);
     ConEscuadra = !sala.empty();
     if (red) red->Conectar(Clave(m), Apodo, MiColor, MiAvatar, sala);
 }
 
 void Juego::CambiarMundo(const Bioma& b) {
     if (Bioma::Actual == &b) return;
-    // TODO(#11): destroy every vehicle object before forgetting them.
+    // TODO(vehicles): destroy every vehicle object before forgetting them.
     Vehiculos.clear();
     if (Mundo::I) Mundo::I->Construir(b);
-    LeerPuntosDelMundo();
-    // TODO(#11): a vehicle at each of the new world's vehicle points.
+    // TODO(vehicles): a vehicle at each of the new world's vehicle points.
 }
 
 void Juego::PuntosNormales(bool asesino) {
     // The assassin-only points exist exactly in the assassin mode; every other map point is stocked again.
-    if (Mundo::I) Mundo::I->ArmasDeModo(asesino);
-    for (int i = 0; i < PuntosMapa && i < static_cast<int>(PuntosMundo.size()); i++) {
-        PuntoArmaEstado& e = PuntosMundo[static_cast<size_t>(i)];
-        e.Disponible = true;
-        if (Mundo::I && i < static_cast<int>(Mundo::I->PuntosArma.size()))
-            if (PuntoArma* p = Mundo::I->PuntosArma[static_cast<size_t>(i)].get())
-                e.Disponible = asesino || !p->SoloAsesino;
-    }
+    Mundo* mundo = Mundo::I;
+    if (!mundo) return;
+    PuntoArma::ArmasDeModo(mundo->PuntosArma, asesino);
+    for (int i = 0; i < mundo->PuntosDelMapa && i < static_cast<int>(mundo->PuntosArma.size()); i++)
+        if (PuntoArma* p = mundo->PuntosArma[static_cast<size_t>(i)].get())
+            if (!p->SoloAsesino) p->Disponible = true;
 }
 
 // --- Pause and leaving ---
 void Juego::Pausar() {
-    estado = Estado::Pausa;
+    CambiarEstado(Estado::Pausa);
     if (modo == Modo::Solo) Time::setScale(0.0f);
 }
 
 void Juego::Continuar() {
-    estado = Estado::Jugando;
+    CambiarEstado(Estado::Jugando);
     Time::setScale(1.0f);
 }
 
 void Juego::AlSegundoPlano() {
-    if (estado == Estado::Jugando && modo == Modo::Solo) {
-        estado = Estado::Pausa;
-        Time::setScale(0.0f);
-    }
+    if (estado == Estado::Jugando && modo == Modo::Solo) Pausar();
 }
 
 void Juego::IrAlMenu() {
@@ -332,13 +352,13 @@ void Juego::IrAlMenu() {
     Time::setScale(1.0f);
     if (red) red->Cerrar();
     Limpiar();
-    estado = Estado::Menu;
     modo = Modo::Solo;
+    CambiarEstado(Estado::Menu);
     MiId = -1;
 }
 
 void Juego::Derrota() {
-    estado = Estado::Derrota;
+    CambiarEstado(Estado::Derrota);
     FinPartida = Time::now();
     if (!MisionActiva()) {
         if (puntos > record) {
@@ -364,69 +384,97 @@ void Juego::Desconectado(const std::string& motivo) {
 
 // --- Reset ---
 void Juego::Limpiar() {
-    // The escorted person, every alien, plasma shot, loose pickup and remote player.
-    // TODO(actors): destroy the Protegido, Enemigo and Recogible objects; TODO(#11): plasma shots.
-    Protegido.reset();
+    // The mode's own state and everything it made (loot, the escorted person, flags, the plane's route).
+    reglas.reset();
+    // Every alien, plasma shot, loose pickup and remote player.
+    // TODO(aliens): destroy the Enemigo objects. TODO(projectiles): plasma shots and loose pickups.
     Enemigos.clear();
     Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.
-    Local.Vehiculo = -1;
+    if (Jugador::I) Jugador::I->Vehiculo = -1;
     for (VehiculoEstado& v : Vehiculos) v.Reiniciar();
     Marcador.clear();
     RangoDe.clear();
     UltimaXp.reset();
     Feed.clear();
+    // Dropped weapons go; every map weapon point is offered again.
     QuitarSueltas();
-    for (int i = 0; i < PuntosMapa && i < static_cast<int>(PuntosMundo.size()); i++)
-        PuntosMundo[static_cast<size_t>(i)].Disponible = true;
-    // TODO(#11): destroy the loot objects.
-    Botin.clear();
-    // TODO(actors): remove the flag markers and hide the zone marker.
+    if (Mundo* mundo = Mundo::I)
+        for (int i = 0; i < mundo->PuntosDelMapa && i < static_cast<int>(mundo->PuntosArma.size()); i++)
+            if (PuntoArma* p = mundo->PuntosArma[static_cast<size_t>(i)].get())
+                if (p->object().activeSelf()) p->Disponible = true;
     if (AudioSource* viento = Sonidos::FuenteViento()) {
         viento->setVolume(0.0f);
         viento->stop();
     }
-    AvionVisible = false;
-    FaseBR.clear();
-    Espectador = false;
-    avionEnRuta = false;
-    HayZona = false;
     MiEquipo = -1;
-    Capturas = {0, 0};
-    BanderaEstado = {0, 0};
-    BanderaPortador = {-1, -1};
     FinTitulo.reset();
+}
+
+PuntoArma& Juego::CrearSuelta(int k, vec3 posicion, int tipo) {
+    return PuntoArma::CrearSuelta(k, Suelo(posicion.x, posicion.z), tipo);
+}
+
+void Juego::QuitarSueltas() {
+    // Each dropped item's object goes, from the last down to the first after the map's.
+    Mundo* mundo = Mundo::I;
+    if (!mundo) return;
+    std::vector<Ref<PuntoArma>>& lista = mundo->PuntosArma;
+    size_t mapa = static_cast<size_t>(std::max(0, mundo->PuntosDelMapa));
+    while (lista.size() > mapa) {
+        if (PuntoArma* p = lista.back().get()) Scene::destroy(p->object());
+        lista.pop_back();
+    }
+}
+
+void Juego::SiguienteOleada() {
+    if (auto* r = Reglas<ReglasOleadas>()) r->SiguienteOleada();
+}
+
+void Juego::EnemigoAbatido(const EnemigoEstado& e) {
+    if (auto* r = Reglas<ReglasOleadas>()) r->EnemigoAbatido(e);
 }
 
 // --- Queries ---
 bool Juego::EsAliado(int id) const {
     if (modo == Modo::Coop) return true;
-    if (!PorEquipos()) return false;
     auto it = Marcador.find(id);
-    return it != Marcador.end() && it->second.Equipo == MiEquipo;
+    return it != Marcador.end() && Modos::Aliado(modo, it->second.Equipo, MiEquipo);
+}
+
+std::vector<Ref<PuntoArma>>& Juego::PuntosActivos() {
+    static std::vector<Ref<PuntoArma>> ninguno;
+    if (auto* r = Reglas<ReglasBatalla>()) return r->Botin;
+    if (Mundo::I) return Mundo::I->PuntosArma;
+    ninguno.clear();
+    return ninguno;
 }
 
 bool Juego::LlevoBandera() const {
-    if (MiEquipo != 0 && MiEquipo != 1) return false;
-    size_t enemiga = MiEquipo == 0 ? 1 : 0;
-    return BanderaPortador[enemiga] == MiId && BanderaEstado[enemiga] == 1;
+    auto* r = Reglas<ReglasBandera>();
+    return r && r->LlevoBandera();
 }
 
 bool Juego::PuedeSaltar() const {
-    return modo == Modo::Batalla && FaseBR == "juego" && avionEnRuta && Time::now() - avionInicio > 1.0f;
+    auto* r = Reglas<ReglasBatalla>();
+    return r && r->PuedeSaltar();
+}
+
+bool Juego::EnAvion() const {
+    return Jugador::I && Jugador::I->EnAvion();
 }
 
 float Juego::AvionSaleEn() const {
-    return avionInicio + avionDur - Time::now();
+    auto* r = Reglas<ReglasBatalla>();
+    return r ? r->AvionSaleEn() : 0.0f;
 }
 
 std::vector<vec3> Juego::Blancos() const {
     std::vector<vec3> out;
-    // TODO(actors): every alien's Enemigo::Centro first (it needs the body's height).
+    // TODO(aliens): every alien's Enemigo::Centro first (it needs the body's height).
     for (const RemotoEstado& r : Remotos)
         if (r.Vivo && !r.EnAvion && !r.Maneja && !EsAliado(r.Id)) out.push_back(r.Centro());
-    if (Protegido && Protegido->Vivo() && MiEquipo == 0) out.push_back(Protegido->Centro());
-    // TODO(actors): every campaign generator's centre.
+    if (reglas) reglas->Blancos(out);
     return out;
 }
 
@@ -442,28 +490,18 @@ EnemigoEstado* Juego::Enemigo(int id) {
     return nullptr;
 }
 
-// --- Mode keys ---
-std::string Juego::Clave(Modo m) {
-    switch (m) {
-    case Modo::Coop:
-        return "coop";
-    case Modo::Todos:
-        return "todos";
-    case Modo::Batalla:
-        return "br";
-    case Modo::Bandera:
-        return "bandera";
-    case Modo::Asesino:
-        return "asesino";
-    case Modo::Escolta:
-        return "escolta";
-    default:
-        return "todos";
-    }
+// --- Nicknames ---
+std::optional<std::string> Juego::ErrorApodo(const std::string& texto) {
+    return Apodos::Error(texto);
 }
 
-std::optional<Juego::Modo> Juego::ModoDeClave(const std::string& clave) {
-    for (Modo m : {Modo::Coop, Modo::Todos, Modo::Batalla, Modo::Bandera, Modo::Asesino, Modo::Escolta})
-        if (Clave(m) == clave) return m;
-    return std::nullopt;
+std::string Juego::Limpio(const std::string& s) {
+    return Apodos::Limpio(s);
+}
+
+void Juego::GuardarIdentidad() {
+    Settings::setString("apodo", Apodo);
+    Settings::setInt("color", MiColor);
+    Settings::setInt("avatar", MiAvatar);
+    Settings::save();
 }

@@ -1,28 +1,36 @@
 // The match controller and the composition root. One scene object carries it; when it wakes it builds the
-// world, the local player and the shared actors and adds every other top-level component, then each frame
-// it runs whichever match is being played: offline waves, a campaign mission or an online match fed by
-// the server's messages. The interface draws from its public fields and calls its entry points.
+// world, the local player and the shared actors and adds every other top-level component, then each frame it
+// runs a small state machine (menu, connecting, playing, paused, defeated) and hands the match to the rules
+// of the mode being played, which live in their own object for as long as the mode does. Live state belongs
+// to the components that simulate it (the player, the weapon points); the match asks them.
 #pragma once
 
 #include "audio/Sonidos.h"
-#include "game/MensajesServidor.h"
 #include "game/Partida.h"
 #include "game/Red.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "reglas/MensajesServidor.h"
+#include "reglas/Modos.h"
 
-#include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class Bioma;
+class CamaraMenu;
+class Object;
+class PuntoArma;
+class ReglasModo;
+struct Mando;
 
 class Juego : public Component, public Red::Receptor {
 public:
     enum class Estado : int32_t { Menu = 0, Conectando = 1, Jugando = 2, Pausa = 3, Derrota = 4 };
-    enum class Modo : int32_t { Solo = 0, Coop = 1, Todos = 2, Batalla = 3, Bandera = 4, Asesino = 5, Escolta = 6 };
+    using Modo = ::Modo;
     // The music screen the frame loop asks the sound bank for.
     using Pantalla = Sonidos::Pantalla;
 
@@ -36,11 +44,18 @@ public:
         std::function<void()> TerminarCampana;                             // end the mission in progress
     };
     static Servicios Enlaces;
+    // The components above the match controller in the build (title scene, voice chat, account service,
+    // interface, updater), added to its object at start-up in this order between the showcase and the link.
+    // The program fills the list before it creates the match controller; tests may leave it empty.
+    static std::vector<std::function<void(Object&)>> Complementos;
 
     static Juego* I;
 
+    Juego();
+    ~Juego() override;
+
     // --- Match ---
-    Estado estado = Estado::Menu;
+    Estado estado = Estado::Menu; // changed through CambiarEstado, which the play log hears
     Modo modo = Modo::Solo;
     int oleada = 0;
     int puntos = 0, bajas = 0;
@@ -74,40 +89,14 @@ public:
     std::map<int, int> RangoDe;
     std::optional<MsgXp> UltimaXp;
 
-    // --- Battle royale ---
-    std::string FaseBR;
-    float EsperaHasta = 0.0f;
-    bool Espectador = false;
-    int Quedan = 0, MiPuesto = 0;
-    std::optional<std::string> Espectando;
-    bool HayZona = false, ZonaCerrando = false;
-    vec3 ZonaActual{0.0f}, ZonaSiguiente{0.0f}; // centre x, centre z, radius
-    float ZonaSegundos = 0.0f;
-    int ZonaFase = 0;
-    std::vector<PuntoArmaEstado> Botin;
-
-    // --- Flags ---
-    std::array<int, 2> Capturas{0, 0};
-    std::array<int, 2> BanderaEstado{0, 0};
-    std::array<int, 2> BanderaPortador{-1, -1};
-    std::array<vec3, 2> BanderaPos{vec3(0.0f), vec3(0.0f)};
-    std::array<vec3, 2> Bases{vec3(0.0f), vec3(0.0f)};
-
     // --- Misc ---
     int ArmaGolpe = -1; // weapon reported with the next alien hit; set only around a melee blow
 
-    // --- What the scene pieces show (records of Partida.h) ---
-    JugadorLocal Local;
-    std::vector<RemotoEstado> Remotos;                 // in creation order
-    std::vector<EnemigoEstado> Enemigos;               // in creation order
-    std::optional<ProtegidoEstado> Protegido;          // escort mode, after the welcome
-    std::vector<VehiculoEstado> Vehiculos;             // in the world's order: the server names vehicles by index
-    std::vector<PuntoArmaEstado> PuntosMundo;          // the map's points first, then dropped weapons
-    int PuntosMapa = 0;                                // how many of PuntosMundo are the map's own
-    Pantalla Musica = Pantalla::Menu;                  // asked of the sound bank each frame
-    vec3 CamaraPos{0.0f}, CamaraMira{0.0f};            // the menu's orbiting camera
-    vec3 AvionPos{0.0f}, AvionRumbo{0.0f, 0.0f, 1.0f}; // the drop plane's pose
-    bool AvionVisible = false;
+    // --- Others in the match, until their components exist (records of Partida.h) ---
+    std::vector<RemotoEstado> Remotos;   // in creation order
+    std::vector<EnemigoEstado> Enemigos; // in creation order
+    std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
+    Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
 
     // --- Entry points (menu, account service, campaign) ---
     void IniciarSolo();
@@ -122,6 +111,9 @@ public:
     void CambiarMundo(const Bioma& b);
     // The application went to the background: Solo pauses, online matches go on.
     void AlSegundoPlano();
+    // Starts the rules of mode m (the old ones go with everything they held); the start entry points call it.
+    void EmpezarModo(Modo m);
+    void CambiarEstado(Estado e);
 
     // --- Nickname rules ---
     // Null when accepted (and stored), else the message of the first rule broken.
@@ -129,25 +121,30 @@ public:
     static std::optional<std::string> ErrorApodo(const std::string& texto);
     static bool FaltaApodo();
     static std::string Limpio(const std::string& s);
-    static bool EsApodoInventado(const std::string& s); // "Soldado" and three digits
 
     // --- Mode keys on the wire and at the account service ---
-    static std::string Clave(Modo m);
-    static std::optional<Modo> ModoDeClave(const std::string& clave);
+    static std::string Clave(Modo m) { return Modos::Clave(m); }
+    static std::optional<Modo> ModoDeClave(const std::string& clave) { return Modos::DeClave(clave); }
 
     // --- Derived queries ---
-    bool EnLinea() const { return modo != Modo::Solo; }
-    bool Libre() const { return modo == Modo::Todos || modo == Modo::Asesino; }
-    bool PorEquipos() const { return modo == Modo::Bandera || modo == Modo::Escolta; }
+    bool EnLinea() const { return Modos::EnLinea(modo); }
+    bool Libre() const { return Modos::Libre(modo); }
+    bool PorEquipos() const { return Modos::PorEquipos(modo); }
     bool EsAliado(int id) const;
-    std::vector<PuntoArmaEstado>& PuntosActivos() { return modo == Modo::Batalla ? Botin : PuntosMundo; }
+    // The weapon points the server's indexes name: the round's loot in battle royale, else the world's points
+    // (the map's own first, then drops). A slot the server never filled is null.
+    std::vector<Ref<PuntoArma>>& PuntosActivos();
     bool LlevoBandera() const;
     bool PuedeSaltar() const;
-    bool EnAvion() const { return Local.EnAvion; }
+    bool EnAvion() const;
     float AvionSaleEn() const;
     std::vector<vec3> Blancos() const;
     RemotoEstado* Remoto(int id);
     EnemigoEstado* Enemigo(int id);
+    bool MisionActiva() const { return Enlaces.CampanaActiva && Enlaces.CampanaActiva(); }
+    // The rules of the mode being played, as type T, or null (read-only views for the interface and tests).
+    template <class T> T* Reglas() const { return dynamic_cast<T*>(reglas.get()); }
+    CamaraMenu* Orbita() const { return camaraMenu; }
 
     // --- Message handling ---
     void Mensaje(const std::string& json) override; // throws on a message missing required data
@@ -160,6 +157,7 @@ public:
     void Noticia(const std::string& texto, bool mio);
     void Grande(const std::string& texto, float segundos);
     void Aviso(const std::string& texto);
+    std::string Nombre(int id) const; // "Tú", the roster nickname or "?"
 
     // --- Outgoing events ---
     void DisparoPropio(int tipo, vec3 boca, vec3 fin);
@@ -175,30 +173,27 @@ public:
     void VozPropia(const std::string& datos);
     void PedirVehiculo(int k);
     void PedirArma(int indice);
+    void SaltoPropio();
     void EnviarYa() { proximoEnvio = 0.0f; }
 
-    // --- Battle-royale round ---
-    void Fase(const MsgFase& m);
-    void CrearBotin(const MsgBotin& m);
-    void NuevaRonda();
-    void MoverAvion();
-    void SaltoPropio();
-    void Espectar(float dt);
-
-    // --- Offline waves ---
-    void MoverEnemigos(float dt);
+    // --- Offline waves (the Solo rules run them) ---
     void SiguienteOleada();
-    void OleadaSuperada();
     void EnemigoAbatido(const EnemigoEstado& e);
-    PuntoArmaEstado CrearSuelta(int k, vec3 posicion, int tipo);
+    // A dropped item at index k of the world's list, on the ground under `posicion`.
+    PuntoArma& CrearSuelta(int k, vec3 posicion, int tipo);
     void QuitarSueltas();
 
     void Limpiar();
 
+    // --- Shared with the mode rules ---
+    // Respawn at p facing yaw with fresh weapons, armed, in the player's own look.
+    void Reaparecer(vec3 p, float yaw);
+    float Altura(float x, float z) const; // terrain height under x, z
+    vec3 Suelo(float x, float z) const { return vec3(x, Altura(x, z), z); }
+
     static constexpr float IntervaloEnvio = 1.0f / 12.0f;
     static constexpr size_t MaxFeed = 5;
     static constexpr int MaxSuelta = 400;
-    static constexpr int MaxEnemigosIA = 40;
 
 protected:
     void awake() override;
@@ -213,33 +208,23 @@ private:
     void Auto(const std::string& t, const MsgAuto& m);
     void Suelta(const MsgSuelta& m);
     void ArmaTomada(const MsgArma& m);
-    void RecibirArma(int tipo); // a pickup granted to the local player
 
     // --- Helpers ---
-    void Arrancar();                      // the start-up sequence
-    void ColocarJugador();                // start-up step 5: the spawn by the base
-    void EnviarEstado();                  // the periodic "e"
-    void PuntosNormales(bool asesino);    // the map's weapon points for a mode
-    void LeerPuntosDelMundo();            // PuntosMundo from the world's weapon points, in their order
-    std::string Nombre(int id) const;     // "Tú", the roster nickname or "?"
-    float Altura(float x, float z) const; // terrain height under x, z
-    vec3 Suelo(float x, float z) const { return vec3(x, Altura(x, z), z); }
-    bool MisionActiva() const { return Enlaces.CampanaActiva && Enlaces.CampanaActiva(); }
+    void Arrancar();                   // the start-up sequence
+    void ColocarJugador();             // start-up step 5: the spawn by the base, armed
+    void Empezar(const Bioma& b, bool oleadasAutomaticas); // the start shared by Solo and a campaign mission
+    void EnviarEstado();               // the periodic "e"
+    void PuntosNormales(bool asesino); // the map's weapon points for a mode
+    void GuardarIdentidad();           // stores nickname, colour and body
+    void RegistrarPosicion();          // the play log's position line, once a second
     void TerminarMision() {
         if (Enlaces.TerminarCampana) Enlaces.TerminarCampana();
     }
     bool BloqueaActualizacion() const { return Enlaces.ActualizacionObligatoria && Enlaces.ActualizacionObligatoria(); }
 
-    Red* red = nullptr;              // the link, on this object
-    float proximaOleada = -1.0f;     // game clock of the next Solo wave; -1 none
-    float proximoEnvio = 0.0f;       // game clock of the next state message
-    vec2 avionA{0.0f}, avionB{0.0f}; // plane route, x and z
-    float avionAlto = 95.0f;
-    float avionDur = 14.0f;
-    float avionInicio = 0.0f; // game clock at which the plane was at avionA
-    bool avionEnRuta = false;
-    int espectado = 0;                   // index of the watched player among the candidates
-    std::array<float, 160> entradaIA{};  // alien steering: 4 per alien
-    std::array<float, 80> objetivosIA{}; // 2 per alien
-    std::array<float, 120> salidaIA{};   // 3 per alien
+    Red* red = nullptr;                  // the link, on this object
+    CamaraMenu* camaraMenu = nullptr;    // the menu's orbit, on this object
+    std::unique_ptr<ReglasModo> reglas;  // the mode being played; null in the menu
+    float proximoEnvio = 0.0f;           // game clock of the next state message
+    float proximaPosicion = 0.0f;        // game clock of the next position line of the play log
 };

@@ -2,8 +2,9 @@
 // only do nothing in Solo; the others rely on the link dropping texts while no socket is open.
 #include "game/Juego.h"
 
-#include "game/MensajesCliente.h"
 #include "platform/scene/Time.h"
+#include "player/Jugador.h"
+#include "reglas/MensajesCliente.h"
 
 // --- Banners ---
 void Juego::Noticia(const std::string& texto, bool mio) {
@@ -38,18 +39,20 @@ void Juego::Accion(const std::string& a) {
 }
 
 void Juego::GolpeJugador(int id, float dano, int arma, bool cabeza) {
-    Local.MarcaImpacto = 1.0f;
+    if (Jugador::I) Jugador::I->MarcaImpacto = 1.0f;
     if (red) red->Enviar(MsgCliente::Golpe(id, dano, arma, cabeza));
 }
 
 void Juego::GolpeEnemigo(int id, float dano) {
     // A melee blow names its own kind; anything else the weapon in hand.
-    int arma = ArmaGolpe >= 0 ? ArmaGolpe : Local.ArmaEnMano();
+    int arma = ArmaGolpe;
+    if (arma < 0 && Jugador::I)
+        if (const ::ArmaEnMano* a = Jugador::I->ArmaEnMano()) arma = Tipo(a->Def->Tipo);
     if (red) red->Enviar(MsgCliente::GolpeEnemigo(id, dano, arma));
 }
 
 void Juego::GolpeProtegido(float dano, int arma, bool cabeza) {
-    Local.MarcaImpacto = 1.0f;
+    if (Jugador::I) Jugador::I->MarcaImpacto = 1.0f;
     if (red) red->Enviar(MsgCliente::GolpeProtegido(dano, arma, cabeza));
 }
 
@@ -57,7 +60,7 @@ void Juego::GolpeVehiculo(int vehiculo, float dano, int arma) {
     if (!EnLinea() || !red) return;
     if (vehiculo < 0 || vehiculo >= static_cast<int>(Vehiculos.size())) return;
     if (dano <= 0.0f || Vehiculos[static_cast<size_t>(vehiculo)].Destruido()) return;
-    Local.MarcaImpacto = 1.0f;
+    if (Jugador::I) Jugador::I->MarcaImpacto = 1.0f;
     red->Enviar(MsgCliente::GolpeVehiculo(vehiculo, dano, arma));
 }
 

@@ -3,7 +3,11 @@
 #include "game/Juego.h"
 #include "game/Red.h"
 #include "game/VersionJuego.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
+#include "platform/util/EventLog.h"
 
 #include <cstdio>
 
@@ -21,6 +25,8 @@ void Declarar(CommandLine& cl) {
     cl.option("apodo", "NOMBRE", "elegir el apodo (3 a 16 letras, números o _)");
     cl.option("demo", "MODO", "empezar a jugar: solo, coop, todos, br, bandera, asesino o escolta");
     cl.option("mundo", "ID", "mirar un mundo (valle, desierto, artico, quemada, luna) y guardarlo con --captura");
+    cl.option("guion", "FILE", "reproducir la entrada cronometrada de FILE (una orden por línea; ver README)");
+    cl.option("registro", "FILE", "escribir en FILE una línea JSON por cada suceso del juego");
     cl.option("exportar-sonidos", "DIR", "escribir cada sonido sintetizado como WAV (mono, 22050 Hz) en DIR y salir");
     cl.flag("help", "mostrar esta ayuda");
 }
@@ -91,6 +97,27 @@ bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& erro
         }
         opciones.demo = *v;
     }
+    if (auto v = cl.value("guion")) {
+        std::vector<Guion::Orden> ordenes;
+        if (!Guion::Cargar(*v, ordenes, error)) return false;
+        opciones.guion = std::move(ordenes);
+    }
+    if (auto v = cl.value("registro")) {
+        if (v->empty()) {
+            error = "--registro espera un archivo";
+            return false;
+        }
+        opciones.registro = *v;
+    }
+    return true;
+}
+
+bool Preparar(const OpcionesJuego& opciones, std::string& error) {
+    if (opciones.registro) {
+        if (!eventlog::open(*opciones.registro, error)) return false;
+        eventlog::setClock([] { return static_cast<double>(Time::now()); });
+    }
+    if (opciones.guion) Scene::create("Guion").add<Guion>().Ordenes = *opciones.guion;
     return true;
 }
 

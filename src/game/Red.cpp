@@ -1,14 +1,13 @@
 #include "game/Red.h"
 
 #include "game/Juego.h"
-#include "game/MensajesCliente.h"
-#include "game/MensajesServidor.h"
 #include "game/VersionJuego.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/WebSocketClient.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
-#include "platform/util/Json.h"
+#include "reglas/MensajesCliente.h"
+#include "reglas/MensajesServidor.h"
 #include "platform/util/Log.h"
 #include "platform/util/Uri.h"
 
@@ -231,19 +230,23 @@ void Red::Vaciar() {
         std::shared_ptr<Cola> cola = entrada; // a handler may close the link and replace the queue
         auto texto = cola->tryPop();
         if (!texto) return;
-        // Only the marker itself means a lost connection: a nickname or notice that merely contains
-        // the word must not end the match.
-        if (*texto == MsgCliente::Cerrado) {
-            if (Receptor* r = Receptor_()) r->Desconectado("Se perdió la conexión con el servidor.");
-            Cerrar();
-            return;
-        }
-        try {
-            if (Receptor* r = Receptor_()) r->Mensaje(*texto);
-        } catch (const std::exception& ex) {
-            logging::warn("Red", std::string("mensaje inválido: ") + ex.what());
-        }
+        Entregar(*texto);
         if (cola != entrada) return; // the link was closed by that message
+    }
+}
+
+void Red::Entregar(const std::string& texto) {
+    // Only the marker itself means a lost connection: a nickname or notice that merely contains the word
+    // must not end the match.
+    if (texto == MsgCliente::Cerrado) {
+        if (Receptor* r = Receptor_()) r->Desconectado("Se perdió la conexión con el servidor.");
+        Cerrar();
+        return;
+    }
+    try {
+        if (Receptor* r = Receptor_()) r->Mensaje(texto);
+    } catch (const std::exception& ex) {
+        logging::warn("Red", std::string("mensaje inválido: ") + ex.what());
     }
 }
 
@@ -269,20 +272,13 @@ void Red::SondearSalas() {
         // 2. The next turn comes 10 s after this one ended.
         proximaConsulta = Time::unscaledNow() + IntervaloSalas;
         if (status < 200 || status >= 300) return;
-        auto j = json::parse(body);
-        if (!j || !j->is_object()) return; // unreadable: the counts stay as they were
-        Salas s;
-        s.coop = Msg::EnteroDe(*j, "coop", 0);
-        s.todos = Msg::EnteroDe(*j, "todos", 0);
-        s.br = Msg::EnteroDe(*j, "br", 0);
-        s.bandera = Msg::EnteroDe(*j, "bandera", 0);
-        s.asesino = Msg::EnteroDe(*j, "asesino", 0);
-        s.escolta = Msg::EnteroDe(*j, "escolta", 0);
-        EnCoop = s.coop;
-        EnTodos = s.todos;
-        EnBatalla = s.br;
-        EnBandera = s.bandera;
-        EnAsesino = s.asesino;
-        EnEscolta = s.escolta;
+        auto s = Msg::LeerSalas(body);
+        if (!s) return; // unreadable: the counts stay as they were
+        EnCoop = s->coop;
+        EnTodos = s->todos;
+        EnBatalla = s->br;
+        EnBandera = s->bandera;
+        EnAsesino = s->asesino;
+        EnEscolta = s->escolta;
     });
 }

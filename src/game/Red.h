@@ -23,11 +23,6 @@ public:
         virtual bool EnMenu() const = 0; // the room counts are asked for only then
     };
 
-    // The room-count answer.
-    struct Salas {
-        int coop = 0, todos = 0, br = 0, bandera = 0, asesino = 0, escolta = 0;
-    };
-
     static constexpr int MaxPorFotograma = 200;
     static constexpr float TiempoConexion = 10.0f;   // seconds allowed to open the socket
     static constexpr float KeepAlive = 15.0f;        // ping interval on a quiet socket
@@ -52,6 +47,9 @@ public:
     bool Conectado() const;
     // Starts the endless room-count poll (once).
     void ConsultarSalas();
+    // Hands one received text to the receiver under the link's guard: the lost-connection marker ends the
+    // match, a message that fails is logged and dropped. The per-frame drain calls it for every text.
+    void Entregar(const std::string& texto);
 
     Receptor* Destino = nullptr; // null: the match controller
 

@@ -9,24 +9,7 @@
 // Sections: state, layout, touch input, keyboard and mouse.
 
 // --- State ---
-vec2 Controles::Mover{0.0f};
-vec2 Controles::Mirar{0.0f};
-bool Controles::Disparando = false;
-bool Controles::DisparoPulsado = false;
-bool Controles::Granada = false;
-bool Controles::Saltar = false;
-bool Controles::Recargar = false;
-bool Controles::CambiarArma = false;
-bool Controles::Pausa = false;
-bool Controles::Mira = false;
-bool Controles::Tabla = false;
-bool Controles::Agachar = false;
-bool Controles::Vehiculo = false;
-bool Controles::Golpe = false;
-bool Controles::Camara = false;
-bool Controles::Tomar = false;
-bool Controles::Hablar = false;
-bool Controles::Correr = false;
+Mando Controles::Actual;
 bool Controles::JoystickActivo = false;
 vec2 Controles::JoystickCentro{0.0f};
 vec2 Controles::JoystickPunta{0.0f};
@@ -95,32 +78,32 @@ bool Controles::Dentro(const Boton& b, vec2 p) {
 }
 
 void Controles::LimpiarBanderas() {
-    Mover = vec2(0.0f);
-    Mirar = vec2(0.0f);
-    Camara = Tomar = Disparando = DisparoPulsado = Granada = Saltar = Recargar = CambiarArma = Pausa = Mira = Tabla =
-        Agachar = Vehiculo = Golpe = Hablar = false;
+    // Sprint survives the clean frame: the stick latch and the keyboard set it again below.
+    bool correr = Actual.Correr;
+    Actual = Mando{};
+    Actual.Correr = correr;
     JoystickActivo = false;
 }
 
 void Controles::Reiniciar() {
-    LimpiarBanderas();
-    Correr = false;
+    Actual = Mando{};
+    JoystickActivo = false;
     corriendo = false;
     dedoJoystick = dedoMirar = dedoDisparo = dedoHablar = dedoIzq = -1;
 }
 
 // --- Touch input ---
-void Controles::Actualizar(bool jugando) {
+const Mando& Controles::Actualizar(bool jugando) {
     // 1-2. Layout and a clean frame.
     Distribuir();
     LimpiarBanderas();
 
     // 3. Outside play every finger is released.
     if (!jugando) {
-        Correr = false;
+        Actual.Correr = false;
         dedoJoystick = dedoMirar = dedoDisparo = dedoHablar = dedoIzq = -1;
         corriendo = false;
-        return;
+        return Actual;
     }
 
     // 4. Degrees of view per pixel of finger travel.
@@ -129,34 +112,37 @@ void Controles::Actualizar(bool jugando) {
     float R = RadioJoystick();
 
     // 5. Every finger, by phase. Positions are already in interface coordinates.
+    Mando& m = Actual;
     for (const Touch& t : Input::touches()) {
         vec2 p = t.position;
         int id = t.id;
+        bool termino = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
 
-        // 5.1 A new finger: the first control it hits takes it.
-        if (t.phase == TouchPhase::Began) {
+        // 5.1 A new finger (also one that touched and lifted within this frame): the first control it hits
+        //     takes it.
+        if (t.phase == TouchPhase::Began || t.pressed) {
             bool tomado = true;
-            if (Dentro(BPausa, p)) Pausa = true;
+            if (Dentro(BPausa, p)) m.Pausa = true;
             else if (Dentro(BDisparar, p)) {
                 dedoDisparo = id;
-                DisparoPulsado = true;
+                m.DisparoPulsado = true;
             } else if (JugadorVivo && Dentro(BIzq, p)) {
                 dedoIzq = id;
-                DisparoPulsado = true;
-            } else if (Dentro(BSaltar, p)) Saltar = true;
-            else if (Dentro(BCamara, p)) Camara = true;
-            else if (RGranada.Contiene(p)) Granada = true;
-            else if (RArmaOtra.Contiene(p)) CambiarArma = true;
-            else if (Dentro(BRecargar, p)) Recargar = true;
+                m.DisparoPulsado = true;
+            } else if (Dentro(BSaltar, p)) m.Saltar = true;
+            else if (Dentro(BCamara, p)) m.Camara = true;
+            else if (RGranada.Contiene(p)) m.Granada = true;
+            else if (RArmaOtra.Contiene(p)) m.CambiarArma = true;
+            else if (Dentro(BRecargar, p)) m.Recargar = true;
             else if ((MostrarTomar || !JugadorVivo) && Dentro(BArma, p)) {
-                Tomar = true;
-                if (!JugadorVivo) CambiarArma = true;
-            } else if (Dentro(BAgachar, p)) Agachar = true;
-            else if (Dentro(BGolpe, p)) Golpe = true;
-            else if (MostrarVehiculo && Dentro(BVehiculo, p)) Vehiculo = true;
+                m.Tomar = true;
+                if (!JugadorVivo) m.CambiarArma = true;
+            } else if (Dentro(BAgachar, p)) m.Agachar = true;
+            else if (Dentro(BGolpe, p)) m.Golpe = true;
+            else if (MostrarVehiculo && Dentro(BVehiculo, p)) m.Vehiculo = true;
             else if (ModoEnLinea && MicrofonoDisponible && Dentro(BHablar, p)) dedoHablar = id;
-            else if (MostrarMira && Dentro(BMira, p)) Mira = true;
-            else if (ModoEnLinea && Dentro(BTabla, p)) Tabla = true;
+            else if (MostrarMira && Dentro(BMira, p)) m.Mira = true;
+            else if (ModoEnLinea && Dentro(BTabla, p)) m.Tabla = true;
             else {
                 tomado = false;
                 if (p.x < 0.42f * W && dedoJoystick == -1) {
@@ -166,12 +152,13 @@ void Controles::Actualizar(bool jugando) {
                     dedoMirar = id;
                 }
             }
-            // A finger taken by a button waits for the next frame; stick and look fingers act at once.
-            if (tomado) continue;
+            // A finger taken by a button waits for the next frame; stick and look fingers act at once. A tap
+            // that already lifted goes on to release what it took.
+            if (tomado && !termino) continue;
         }
 
         // 5.2 An ended finger releases its role; an ongoing one acts by its role.
-        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) {
+        if (termino) {
             if (id == dedoJoystick) {
                 dedoJoystick = -1;
                 corriendo = false;
@@ -185,8 +172,8 @@ void Controles::Actualizar(bool jugando) {
         bool movio = t.delta.x != 0.0f || t.delta.y != 0.0f;
         // Touch deltas grow downward; the look delta grows upward.
         vec2 delta(t.delta.x, -t.delta.y);
-        if (id == dedoHablar) Hablar = true;
-        if (id == dedoIzq) Disparando = true;
+        if (id == dedoHablar) m.Hablar = true;
+        if (id == dedoIzq) m.Disparando = true;
         if (id == dedoJoystick) {
             vec2 v = p - JoystickCentro;
             float largo = glm::length(v);
@@ -196,60 +183,62 @@ void Controles::Actualizar(bool jugando) {
                 JoystickCentro = p - v / largo * R;
                 v = p - JoystickCentro;
             }
-            Mover = vec2(v.x / R, -v.y / R);
-            if (Mover.y < 0.45f) corriendo = false;
+            m.Mover = vec2(v.x / R, -v.y / R);
+            if (m.Mover.y < 0.45f) corriendo = false;
             JoystickActivo = true;
             JoystickPunta = p;
         }
-        if (id == dedoMirar && movio) Mirar += delta * k;
+        if (id == dedoMirar && movio) m.Mirar += delta * k;
         if (id == dedoDisparo) {
-            Disparando = true;
-            if (movio) Mirar += delta * k * 0.8f;
+            m.Disparando = true;
+            if (movio) m.Mirar += delta * k * 0.8f;
         }
     }
 
     // 6. Sprint only while the stick is held.
-    Correr = corriendo && dedoJoystick != -1;
+    m.Correr = corriendo && dedoJoystick != -1;
 
     // 7. Keyboard and mouse on desktop.
     if (!Input::isMobile()) Teclado();
+    return Actual;
 }
 
 // --- Keyboard and mouse ---
 void Controles::Teclado() {
+    Mando& m = Actual;
     float x = (Input::key(Key::D) ? 1.0f : 0.0f) - (Input::key(Key::A) ? 1.0f : 0.0f);
     float y = (Input::key(Key::W) ? 1.0f : 0.0f) - (Input::key(Key::S) ? 1.0f : 0.0f);
-    if (x != 0.0f || y != 0.0f) Mover = glm::normalize(vec2(x, y));
+    if (x != 0.0f || y != 0.0f) m.Mover = glm::normalize(vec2(x, y));
 
     bool bloqueado = Input::cursorLocked();
     if (bloqueado) {
         vec2 d = Input::mouseDelta();
-        Mirar += vec2(d.x, -d.y) * kEjeRaton * 2.2f;
+        m.Mirar += vec2(d.x, -d.y) * kEjeRaton * 2.2f;
     }
     if (Input::mouseDown(MouseButton::Left)) {
         if (bloqueado) {
-            DisparoPulsado = true;
+            m.DisparoPulsado = true;
         } else {
             Input::setCursorLocked(true);
             Input::setCursorVisible(false);
         }
     }
-    if (bloqueado && Input::mouse(MouseButton::Left)) Disparando = true;
-    if (Input::keyDown(Key::G)) Granada = true;
-    if (Input::mouseDown(MouseButton::Right) || Input::keyDown(Key::F)) Mira = true;
-    if (Input::keyDown(Key::Tab)) Tabla = true;
-    if (Input::keyDown(Key::Space)) Saltar = true;
-    if (Input::keyDown(Key::R)) Recargar = true;
-    if (Input::key(Key::V)) Hablar = true;
-    if (Input::keyDown(Key::E)) Vehiculo = true;
-    if (Input::keyDown(Key::X) || Input::mouseDown(MouseButton::Middle)) Golpe = true;
-    if (Input::keyDown(Key::C) || Input::keyDown(Key::LeftControl)) Agachar = true;
-    if (Input::keyDown(Key::Q) || Input::wheel() != vec2(0.0f)) CambiarArma = true;
-    if (Input::keyDown(Key::Q)) Tomar = true;
-    if (Input::keyDown(Key::T)) Camara = true;
-    if (Input::key(Key::LeftShift) && Mover.y > 0.5f) Correr = true;
+    if (bloqueado && Input::mouse(MouseButton::Left)) m.Disparando = true;
+    if (Input::keyDown(Key::G)) m.Granada = true;
+    if (Input::mouseDown(MouseButton::Right) || Input::keyDown(Key::F)) m.Mira = true;
+    if (Input::keyDown(Key::Tab)) m.Tabla = true;
+    if (Input::keyDown(Key::Space)) m.Saltar = true;
+    if (Input::keyDown(Key::R)) m.Recargar = true;
+    if (Input::key(Key::V)) m.Hablar = true;
+    if (Input::keyDown(Key::E)) m.Vehiculo = true;
+    if (Input::keyDown(Key::X) || Input::mouseDown(MouseButton::Middle)) m.Golpe = true;
+    if (Input::keyDown(Key::C) || Input::keyDown(Key::LeftControl)) m.Agachar = true;
+    if (Input::keyDown(Key::Q) || Input::wheel() != vec2(0.0f)) m.CambiarArma = true;
+    if (Input::keyDown(Key::Q)) m.Tomar = true;
+    if (Input::keyDown(Key::T)) m.Camara = true;
+    if (Input::key(Key::LeftShift) && m.Mover.y > 0.5f) m.Correr = true;
     if (Input::keyDown(Key::Escape)) {
-        Pausa = true;
+        m.Pausa = true;
         Input::setCursorLocked(false);
         Input::setCursorVisible(true);
     }

@@ -1,9 +1,10 @@
-// Turns touches (and, on desktop, keyboard and mouse) into one frame of player input: a movement vector,
-// a look delta and one-frame button flags. It also owns the on-screen layout of the touch buttons, which
-// the interface draws from the same values, so that what is drawn is what is hit.
+// Turns touches (and, on desktop, keyboard and mouse) into one frame of player input, a Mando: a movement
+// vector, a look delta and one-frame button flags. It also owns the on-screen layout of the touch buttons and
+// the floating stick, which the interface draws from the same values, so that what is drawn is what is hit.
 #pragma once
 
 #include "platform/scene/Math.h"
+#include "player/Mando.h"
 
 #include <string>
 
@@ -20,12 +21,7 @@ public:
     };
 
     // --- Outputs, rebuilt every frame ---
-    static vec2 Mover; // stick: x right, y forward, each -1..1
-    static vec2 Mirar; // look delta in degrees before field-of-view scaling: x right, y up
-    static bool Disparando, DisparoPulsado;
-    static bool Granada, Saltar, Recargar, CambiarArma, Pausa, Mira, Tabla, Agachar, Vehiculo, Golpe, Camara, Tomar;
-    static bool Hablar;
-    static bool Correr;
+    static ::Mando Actual; // this frame's input, the value Actualizar returns
     static bool JoystickActivo;
     static vec2 JoystickCentro, JoystickPunta;
 
@@ -49,7 +45,9 @@ public:
     static float RadioJoystick(); // 140 x Escala pixels
     static void Distribuir();
     static bool Dentro(const Boton& b, vec2 p);
-    static void Actualizar(bool jugando);
+    // Reads this frame's touches (and keyboard and mouse off mobile) into Actual and returns it; outside play
+    // every finger is released and the frame is empty.
+    static const ::Mando& Actualizar(bool jugando);
     static void Teclado();
     // Frees every finger role (leaving a match, tests).
     static void Reiniciar();

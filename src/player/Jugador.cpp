@@ -1,8 +1,8 @@
-// Sections: creation, the per-frame update, respawn, stance, own body, weapon slots.
+// Sections: creation, the per-frame update, respawn, stance, own body, what the match tells the player,
+// weapon slots.
 #include "player/Jugador.h"
 
 #include "audio/Sonidos.h"
-#include "game/Juego.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
@@ -14,7 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/util/Random.h"
-#include "player/Controles.h"
+#include "reglas/Oleadas.h"
 #include "world/Mundo.h"
 
 #include <algorithm>
@@ -107,15 +107,16 @@ float Jugador::AlturaSobreSuelo() const {
 
 // --- The per-frame update ---
 
-void Jugador::Actualizar(float dt) {
+void Jugador::Actualizar(float dt, const Mando& entrada) {
     float ahora = Time::now();
+    mando = entrada;
 
     // 1. Death edge.
     if (vivoAntes && Vida <= 0.0f) MuerteEn = ahora;
     vivoAntes = Vida > 0.0f;
 
     // 2. Camera mode button.
-    if (Controles::Camara) CambiarCamara();
+    if (mando.Camara) CambiarCamara();
 
     // 3. Body display.
     // TODO: show, shadow-only or hide the own body by air phase, death, view and vehicle (character bodies).
@@ -161,7 +162,7 @@ void Jugador::EnPie(float dt) {
     vec3 derecha = transform().right(), frente = transform().forward();
 
     // 6.4 Wish direction from the stick; walking backwards is slower.
-    vec2 mover = Controles::Mover;
+    vec2 mover = mando.Mover;
     float f = mover.y < 0.0f ? 0.65f : 1.0f;
     vec3 deseo = derecha * mover.x * 0.85f + frente * mover.y * f;
 
@@ -170,7 +171,7 @@ void Jugador::EnPie(float dt) {
 
     // 6.6 Crouch button: roll, stance down or up.
     bool enSuelo = cc->isGrounded();
-    if (Controles::Agachar) {
+    if (mando.Agachar) {
         if (Corriendo && enSuelo && !Rodando()) {
             rodarHasta = ahora + 0.95f;
             dirRodar = frente;
@@ -344,11 +345,94 @@ void Jugador::Tender(bool si) {
 
 // --- Own body ---
 
+void Jugador::Vestir(int avatar, int color) {
+    Avatar = avatar;
+    Color = color;
+    CuerpoPropio();
+}
+
 void Jugador::CuerpoPropio() {
-    Juego* juego = Juego::I;
-    if (!juego) return;
-    if (sombra && sombraAvatar == juego->MiAvatar && sombraColor == juego->MiColor) return;
-    // TODO: rebuild the shadow-only body for MiAvatar and MiColor and remember them (character bodies).
+    if (sombra && sombraAvatar == Avatar && sombraColor == Color) return;
+    // TODO(character bodies): rebuild the shadow-only body for Avatar and Color and remember them.
+}
+
+// --- What the match tells the player ---
+
+void Jugador::Sincronizar(float vida, float escudo) {
+    // A shield climbing again is heard once per regeneration.
+    if (escudo < EscudoMax && escudo > Escudo + 1.0f && !recargandoEscudo) {
+        recargandoEscudo = true;
+        Sonidos::Sonar(Sonidos::EscudoRecarga, 0.6f);
+    }
+    if (escudo >= EscudoMax) recargandoEscudo = false;
+    Escudo = escudo;
+    Vida = vida;
+}
+
+void Jugador::Matar() {
+    if (Vivo()) MuerteEn = Time::now();
+    Vida = 0.0f;
+    Apuntando = false;
+    vivoAntes = false;
+}
+
+void Jugador::SubirAlAvion() {
+    // TODO(battle royale): the plane's loadout (pistol alone, two grenades) and the seat in the plane.
+    FaseAire = Aire::Avion;
+}
+
+void Jugador::SumarGranada() {
+    Granadas = std::min(Granadas + 1, Oleadas::GranadasMax);
+}
+
+void Jugador::Recargar(int indiceTipo, int balas, int cargadores) {
+    for (auto& a : Armas) {
+        if (!a || (indiceTipo >= 0 && static_cast<int>(a->Def->Tipo) != indiceTipo)) continue;
+        a->Reserva = std::min(a->Def->ReservaMax, a->Reserva + balas + cargadores * a->Def->Cargador);
+    }
+}
+
+void Jugador::RecibirArma(int tipo) {
+    auto aviso = [](const std::string& texto) {
+        if (Enlaces.Aviso) Enlaces.Aviso(texto);
+    };
+    if (tipo == PuntoMunicion) {
+        Recargar(-1, 0, 2);
+        SumarGranada();
+        aviso("REABASTECIDO  ·  +MUNICIÓN  +1 GRANADA");
+        Sonidos::Sonar(Sonidos::Recoger, 0.7f);
+        return;
+    }
+    if (tipo == PuntoBotiquin) {
+        // Online the server's values arrive through Sincronizar.
+        if (!(Enlaces.EnLinea && Enlaces.EnLinea())) Escudo = Vida = VidaMax;
+        recargandoEscudo = false;
+        Curado = 1.0f;
+        aviso("BOTIQUÍN APLICADO  ·  SALUD 100%");
+        Sonidos::Sonar(Sonidos::EscudoRecarga, 0.9f, 1.3f);
+        Sonidos::Sonar(Sonidos::Recoger, 0.6f);
+        return;
+    }
+    const DefArma& def = DefArma::De(tipo);
+    size_t actual = ArmaActual == 1 ? 1 : 0, otra = 1 - actual;
+    // A weapon of a kind already carried adds two magazines to that slot instead.
+    auto sumar = [&def](std::optional<::ArmaEnMano>& a) {
+        if (!a || a->Def->Tipo != def.Tipo) return false;
+        a->Reserva = std::min(def.ReservaMax, a->Reserva + 2 * def.Cargador);
+        return true;
+    };
+    if (!Armas[otra]) {
+        Armas[otra].emplace(def);
+        Armas[otra]->Modelo = &ManosConArma(def);
+        CambiarA(static_cast<int>(otra), false);
+    } else if (!sumar(Armas[actual]) && !sumar(Armas[otra])) {
+        if (Object* m = Armas[actual]->Modelo.get()) Scene::destroy(*m);
+        Armas[actual].emplace(def);
+        Armas[actual]->Modelo = &ManosConArma(def);
+        CambiarA(static_cast<int>(actual), false);
+    }
+    aviso("Arma equipada: " + def.Nombre);
+    Sonidos::Sonar(Sonidos::Recoger, 0.7f);
 }
 
 // --- Weapon slots ---
@@ -391,7 +475,7 @@ void Jugador::ManejarArmas(float dt) {
     // TODO: TomarArma on ArmaCerca when the take button was pressed (shooting and damage).
 
     // 2. Switching to the other slot.
-    if (Controles::CambiarArma) {
+    if (mando.CambiarArma) {
         int otro = 1 - ArmaActual;
         if (Armas[static_cast<size_t>(otro)]) CambiarA(otro, true);
         return;
@@ -403,7 +487,7 @@ void Jugador::ManejarArmas(float dt) {
     // 4. Aiming: never with the bat or the minigun; the aim button toggles it.
     if (a->Def->Tipo == TipoArma::Bate || a->Def->Tipo == TipoArma::Minigun) {
         Apuntando = false;
-    } else if (Controles::Mira) {
+    } else if (mando.Mira) {
         Apuntando = !Apuntando;
         Sonidos::Sonar(Sonidos::Vacio, 0.3f, 1.6f);
     }

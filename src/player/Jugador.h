@@ -7,10 +7,12 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
-#include "player/DefArma.h"
+#include "player/ArmaEnMano.h"
+#include "player/Mando.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +43,15 @@ public:
     // Aim sensitivity factor of the rank settings, set by whoever owns them; 1 without them.
     static inline float SensibilidadMira = 1.0f;
 
+    // What the player asks of the match above it; each hook is set by the match controller, unset in tests.
+    struct Servicios {
+        std::function<bool()> EnLinea;                      // an online match is being played
+        std::function<bool()> CamaraDelPartido;             // the match's spectator camera drives the view
+        std::function<void()> Teletransportado;             // the player jumped between pads: report it now
+        std::function<void(const std::string&)> Aviso;      // a small notice on the overlay
+    };
+    static inline Servicios Enlaces;
+
     // An object "Jugador" on the player's layer carrying the component.
     static Object& Crear();
 
@@ -58,7 +69,7 @@ public:
     bool Agachado = false;
     bool Tendido = false;
     bool Corriendo = false;
-    Ref<Object> EnVehiculo;    // the vehicle being driven; null on foot
+    int Vehiculo = -1;         // index of the world vehicle being driven (the server names them so); -1 on foot
     Ref<Object> VehiculoCerca; // a vehicle within reach
     float UltimoDano = -99.0f; // game clock of the last damage; -99 = never
     float Curado = 0.0f, GolpeVisible = 0.0f, MarcaImpacto = 0.0f, MarcaBaja = 0.0f; // overlay flashes 0-1
@@ -69,8 +80,11 @@ public:
     Aire FaseAire = Aire::Suelo;
     float MuerteEn = -99.0f; // game clock of the last death; -99 = never
     Camera* Cam = nullptr;   // the game's camera, on the child "Camara"
+    int Avatar = 1, Color = 0; // the look the own body and the first-person arms wear (set by Vestir)
 
     bool Vivo() const { return Vida > 0.0f; }
+    bool EnVehiculo() const { return Vehiculo >= 0; }
+    bool EnAvion() const { return FaseAire == Aire::Avion; }
     bool Rodando() const; // a roll is running
     ::ArmaEnMano* ArmaEnMano() {
         return Armas[static_cast<size_t>(ArmaActual)] ? &*Armas[static_cast<size_t>(ArmaActual)] : nullptr;
@@ -83,15 +97,26 @@ public:
     bool TerceraActiva() const;     // the third-person view is what the player sees now
 
     // --- Lifecycle ---
-    // One frame of play; the match controller calls it after reading the controls.
-    void Actualizar(float dt);
+    // One frame of play driven by one frame of input; the match controller calls it after reading the controls.
+    void Actualizar(float dt, const Mando& mando);
     // Respawn at pos facing mirarHacia (degrees), with new weapons when armasNuevas.
     void Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas);
+    // The look (body index and colour) of the own body and the first-person arms; rebuilt only on a change.
+    void Vestir(int avatar, int color);
+
+    // --- What the match tells the player ---
+    void Sincronizar(float vida, float escudo); // the server's health and shield
+    void Matar();                               // a death the server reported
+    void SubirAlAvion();                        // boards the battle-royale plane
+    void RecibirArma(int tipo);                 // a pickup: a weapon kind, 5 ammunition or 6 medical kit
+    // Adds ammunition to every slot of kind indiceTipo (every slot when negative), up to each reserve's cap.
+    void Recargar(int indiceTipo, int balas, int cargadores);
+    void SumarGranada(); // one more grenade, up to the most a player carries
 
     // --- Stance ---
     void Agachar(bool si, bool forzar);
     void Tender(bool si);
-    void CuerpoPropio(); // (re)builds the own body for the match controller's avatar and colour
+    void CuerpoPropio(); // (re)builds the own body for Avatar and Color
     void Teletransportar();
 
     // --- Camera and first-person view ---
@@ -151,6 +176,8 @@ private:
     float ultimoChapoteo = -9.0f;      // game clock of the last splash
     bool enTele = false;               // standing on a teleporter pad
     bool vivoAntes = true;             // alive at the end of the previous update
+    Mando mando;                       // this frame's input, given to Actualizar
+    bool recargandoEscudo = false;     // the shield regeneration sound has played for this regeneration
     float altoCam = 1.62f;             // m, current eye height
     float proximoBotiquin = 0.0f;      // game clock of the next allowed medical kit
     CharacterController* cc = nullptr; // on this object, lives as long as it

@@ -4,7 +4,6 @@
 // Sections: modes, look, view effects, third person, death camera, hands.
 #include "player/Jugador.h"
 
-#include "game/Juego.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -16,7 +15,6 @@
 #include "platform/store/Settings.h"
 #include "platform/util/Random.h"
 #include "player/Avatares.h"
-#include "player/Controles.h"
 #include "player/ModelosArma.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
@@ -39,7 +37,7 @@ void Jugador::CambiarCamara() {
 }
 
 bool Jugador::TerceraActiva() const {
-    return ModoCamara != Camara::Primera && !Apuntando && Vivo() && FaseAire == Aire::Suelo && !EnVehiculo;
+    return ModoCamara != Camara::Primera && !Apuntando && Vivo() && FaseAire == Aire::Suelo && !EnVehiculo();
 }
 
 bool Jugador::Telescopica() const {
@@ -71,8 +69,8 @@ void Jugador::Mirar() {
     // 2. The field of view scales the look, so aiming zoomed turns the picture at the same screen speed.
     float k = fovActual / 72.0f;
     float s = Apuntando ? SensibilidadMira : 1.0f;
-    Yaw += k * s * Controles::Mirar.x;
-    Pitch = std::clamp(Pitch - k * s * Controles::Mirar.y, -80.0f, 80.0f);
+    Yaw += k * s * mando.Mirar.x;
+    Pitch = std::clamp(Pitch - k * s * mando.Mirar.y, -80.0f, 80.0f);
 }
 
 // --- View effects ---
@@ -168,10 +166,7 @@ void Jugador::CamaraTercera(float dt) {
 
 void Jugador::CamaraMuerte(float dt) {
     float ahora = Time::now();
-    Juego* juego = Juego::I;
-    if (juego && juego->modo == Juego::Modo::Batalla &&
-        (juego->Espectador || juego->Espectando || ahora - MuerteEn > 4.0f))
-        return; // the match's spectator camera has taken over
+    if (Enlaces.CamaraDelPartido && Enlaces.CamaraDelPartido()) return; // the match's spectator camera has taken over
 
     // The camera circles the body at 14 degrees a second, looking at its chest.
     Transform& t = Cam->transform();
@@ -201,8 +196,7 @@ Object& Jugador::ManosConArma(const DefArma& def) {
     arma.transform().setLocalRotation(bate ? math::euler(-55.0f, 12.0f, 0.0f) : math::euler(0.0f, -1.5f, 0.0f));
 
     // 2. Gloved hands and sleeved forearms, boxes in the look's colours.
-    int avatar = Juego::I ? Juego::I->MiAvatar : 0;
-    int color = Juego::I ? Juego::I->MiColor : 0;
+    int avatar = Avatar, color = Color;
     auto guante = Paleta::Opaco(Avatares::Guante(avatar), 0.1f, 0.3f);
     auto manga = avatar == 6 ? Paleta::Opaco(Avatares::Manga(avatar, color), 0.8f, 0.6f)
                              : Paleta::Opaco(Avatares::Manga(avatar, color), 0.0f, 0.2f);

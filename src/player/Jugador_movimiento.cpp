@@ -2,11 +2,9 @@
 // teleporter pads; the world edge and the repair after falling through the ground.
 #include "player/Jugador.h"
 
-#include "game/Juego.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Time.h"
-#include "player/Controles.h"
 #include "world/Bioma.h"
 #include "world/Mundo.h"
 
@@ -18,12 +16,12 @@ constexpr float kGravedad = 19.0f; // m/s² before the biome's factor: the game 
 
 void Jugador::Mover(float dt, vec3 deseo) {
     float ahora = Time::now();
-    vec2 mover = Controles::Mover;
+    vec2 mover = mando.Mover;
     bool enSuelo = cc->isGrounded();
 
     // 8. Sprint: forward on the stick, on land, standing, not firing. Starting to sprint ends aiming.
     bool antes = Corriendo;
-    Corriendo = Controles::Correr && !EnAgua && !Agachado && !Controles::Disparando && mover.y > 0.45f;
+    Corriendo = mando.Correr && !EnAgua && !Agachado && !mando.Disparando && mover.y > 0.45f;
     if (Corriendo && !antes) Apuntando = false;
 
     // 9. Base speed: the stick's deflection sets a walk between 1.8 and 4.8 m/s.
@@ -41,7 +39,7 @@ void Jugador::Mover(float dt, vec3 deseo) {
     // 11. Vertical: pressed to the ground while standing on it; jump raises the stance first.
     if (enSuelo) {
         velY = -2.0f;
-        if (Controles::Saltar) {
+        if (mando.Saltar) {
             if (Tendido) {
                 Tendido = false;
                 Agachar(true, true);
@@ -108,7 +106,7 @@ void Jugador::Teletransportar() {
     enTele = true;
     velY = -2.0f;
     Temblar(0.25f);
-    if (Juego::I) Juego::I->EnviarYa();
+    if (Enlaces.Teletransportado) Enlaces.Teletransportado();
 }
 
 // --- World edge and falling through ---

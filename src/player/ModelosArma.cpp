@@ -5,7 +5,7 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
-#include "player/DefArma.h"
+#include "reglas/DefArma.h"
 #include "player/Jugador.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"

@@ -3,8 +3,9 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
-#include "player/DefArma.h"
 #include "player/ModelosArma.h"
+#include "reglas/DefArma.h"
+#include "reglas/Oleadas.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
 
@@ -19,6 +20,53 @@ Object& pieza(Object& padre, int tipo, vec3 local, vec3 escala, const std::share
 }
 
 } // namespace
+
+void PuntoArma::Instalar() {
+    Mundo::ConstructorPuntos = [](const Mundo::PuntoNuevo& n) -> Ref<PuntoArma> {
+        PuntoArma& punto = n.Objeto->add<PuntoArma>();
+        punto.SoloAsesino = n.SoloAsesino;
+        punto.Iniciar(n.Indice, n.Tipo, n.Suelo, n.Pedestal, n.Luz, false);
+        if (n.SoloAsesino) {
+            n.Objeto->setActive(false);
+            punto.Disponible = false;
+        }
+        return &punto;
+    };
+}
+
+PuntoArma& PuntoArma::CrearSuelta(int k, vec3 suelo, int tipo) {
+    Object& o = Scene::create("Suelta" + std::to_string(k));
+    if (Mundo::I)
+        if (Object* raiz = Mundo::I->Raiz()) o.transform().setParent(&raiz->transform(), false);
+    PuntoArma& p = o.add<PuntoArma>();
+    p.Iniciar(k, tipo, suelo, nullptr, nullptr, true);
+    p.Botin = true;
+    p.Caduca = Time::now() + Oleadas::VidaSuelta;
+    return p;
+}
+
+PuntoArma& PuntoArma::CrearBotin(int i, vec3 suelo, int tipo, bool disponible) {
+    // The palette caches both materials, so every spot shares them.
+    auto pedestal = Paleta::Opaco(vec4(0.32f, 0.34f, 0.38f, 1.0f), 0.6f, 0.45f);
+    auto luz = Paleta::Emisivo(vec4(0.2f, 0.6f, 1.0f, 1.0f), vec4(0.3f, 0.9f, 1.6f, 1.0f));
+    Object& o = Scene::create("Botin" + std::to_string(i));
+    if (Mundo::I)
+        if (Object* raiz = Mundo::I->Raiz()) o.transform().setParent(&raiz->transform(), false);
+    PuntoArma& p = o.add<PuntoArma>();
+    p.Iniciar(i, tipo, suelo, pedestal, luz, false);
+    p.Botin = true;
+    p.Disponible = disponible;
+    return p;
+}
+
+void PuntoArma::ArmasDeModo(const std::vector<Ref<PuntoArma>>& puntos, bool asesino) {
+    for (const Ref<PuntoArma>& ref : puntos) {
+        PuntoArma* p = ref.get();
+        if (!p || !p->SoloAsesino) continue;
+        p->object().setActive(asesino);
+        p->Disponible = asesino;
+    }
+}
 
 void PuntoArma::Iniciar(int indice, int tipo, vec3 suelo, const std::shared_ptr<Material>& pedestal,
                         const std::shared_ptr<Material>& luz, bool suelta) {

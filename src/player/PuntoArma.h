@@ -8,6 +8,7 @@
 #include "platform/scene/Ref.h"
 
 #include <memory>
+#include <vector>
 
 class Material;
 class Object;
@@ -16,6 +17,18 @@ class PuntoArma : public Component {
 public:
     static constexpr int Municion = 5; // non-weapon kinds
     static constexpr int Botiquin = 6;
+
+    // Lets the world builder place weapon points (the world sits below the player layer and cannot make
+    // them itself). Called once before any world is built.
+    static void Instalar();
+    // A loose drop at index k on the ground point `suelo`, under the world's root so a rebuild removes it;
+    // it goes after 25 s.
+    static PuntoArma& CrearSuelta(int k, vec3 suelo, int tipo);
+    // A battle-royale loot spot at index i: a pedestal and a light shared by every spot; hidden for good
+    // once taken.
+    static PuntoArma& CrearBotin(int i, vec3 suelo, int tipo, bool disponible);
+    // Shows and offers the assassin-only points of `puntos` when `asesino`, hides and withdraws them otherwise.
+    static void ArmasDeModo(const std::vector<Ref<PuntoArma>>& puntos, bool asesino);
 
     int Indice = 0;           // number of the point in its list
     int Tipo = 0;             // a weapon code, 5 ammunition or 6 medical kit

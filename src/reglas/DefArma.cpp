@@ -1,6 +1,5 @@
-#include "player/DefArma.h"
+#include "reglas/DefArma.h"
 
-#include "audio/Sonidos.h"
 #include "platform/util/Utf8.h"
 
 #include <algorithm>
@@ -114,27 +113,6 @@ std::string DefArma::NombreDe(int t) {
         return "explosión de vehículo";
     default:
         return utf8::toLower(De(t).Nombre);
-    }
-}
-
-std::shared_ptr<AudioClip> DefArma::Sonido() const {
-    switch (Tipo) {
-    case TipoArma::Fusil:
-        return Sonidos::Rifle;
-    case TipoArma::Pistola:
-        return Sonidos::Pistola;
-    case TipoArma::Escopeta:
-        return Sonidos::Escopeta;
-    case TipoArma::Bate:
-        return Sonidos::Lanzar;
-    case TipoArma::FusilAK:
-        return Sonidos::AK;
-    case TipoArma::Cohete:
-        return Sonidos::Cohete;
-    case TipoArma::Minigun:
-        return Sonidos::Minigun;
-    default:
-        return Sonidos::Francotirador;
     }
 }
 

@@ -1,19 +1,14 @@
 // The weapon catalogue: one read-only row per carried weapon (damage, rate, spread, sights, where the model
-// sits in the first-person hands) keyed by the weapon kind, and the small record of a weapon a player
-// carries. Every weapon integer of the game (wire messages, damage reports, weapon points) uses the kind
-// codes of TipoArma.
+// sits in the first-person hands) keyed by the weapon kind. Every weapon integer of the game and the match
+// server (wire messages, damage reports, weapon points) uses the kind codes of TipoArma. The sound of each
+// row is the sound bank's business (Sonidos::DeArma); the carried record is ArmaEnMano.
 #pragma once
 
-#include "platform/scene/Math.h"
-#include "platform/scene/Ref.h"
+#include "platform/util/Vec.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-class AudioClip;
-class Object;
 
 enum class TipoArma : int32_t {
     Fusil = 0,         // assault rifle
@@ -65,23 +60,14 @@ struct DefArma {
     // The lower-case name the kill feed prints for any weapon code.
     static std::string NombreDe(int t);
 
-    // The firing clip of the sound bank (null until the bank is built).
-    std::shared_ptr<AudioClip> Sonido() const;
     bool CuerpoACuerpo() const { return Tipo == TipoArma::Bate; }
     // The largest damage of one shot at close range, every pellet a head hit.
     float DanoMaximo() const;
 };
 
-// A weapon a player carries: its row, its rounds and its timers, and the first-person model the local
-// player built for it. Records are replaced, never shared between players.
-struct ArmaEnMano {
-    explicit ArmaEnMano(const DefArma& def) : Def(&def), EnCargador(def.Cargador), Reserva(def.Reserva) {}
-
-    const DefArma* Def;      // never null
-    int EnCargador = 0;      // rounds in the magazine
-    int Reserva = 0;         // rounds in reserve
-    float Proximo = 0.0f;    // game clock of the earliest next shot
-    float FinRecarga = 0.0f; // game clock at which the running reload completes
-    bool Recargando = false;
-    Ref<Object> Modelo; // the first-person container (hands and weapon); null for records held as data
-};
+// Weapon integers on the wire are TipoArma codes; weapon points add two pickup kinds.
+inline constexpr int Tipo(TipoArma t) {
+    return static_cast<int>(t);
+}
+constexpr int PuntoMunicion = 5; // ammunition
+constexpr int PuntoBotiquin = 6; // medical kit

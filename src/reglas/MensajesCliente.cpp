@@ -1,4 +1,4 @@
-#include "game/MensajesCliente.h"
+#include "reglas/MensajesCliente.h"
 
 #include "platform/util/Format.h"
 #include "platform/util/Json.h"

@@ -3,7 +3,7 @@
 // when the connection is lost.
 #pragma once
 
-#include "platform/scene/Math.h"
+#include "platform/util/Vec.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,11 @@
-#include "game/MensajesServidor.h"
+#include "reglas/MensajesServidor.h"
+
+#include "platform/util/Json.h"
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 // Sections: number conversion and fields, helpers, readers.
 
@@ -65,36 +68,28 @@ void Campo(const Json& j, const char* k, Cadena& v) {
 }
 
 // Arrays: elements of the wrong kind read as the element's default.
-void Campo(const Json& j, const char* k, Reales& v) {
+bool Elemento(const Json& e, float& out) {
+    return ComoReal(e, out);
+}
+bool Elemento(const Json& e, int& out) {
+    return ComoEntero(e, out);
+}
+bool Elemento(const Json& e, std::string& out) {
+    if (!e.is_string()) return false;
+    out = e.get<std::string>();
+    return true;
+}
+
+template <class T> void Campo(const Json& j, const char* k, std::optional<std::vector<T>>& v) {
     const Json* x = Buscar(j, k);
     if (!x || !x->is_array()) return;
     v.emplace();
     v->reserve(x->size());
     for (const Json& e : *x) {
-        float f = 0.0f;
-        ComoReal(e, f);
-        v->push_back(f);
+        T valor{};
+        Elemento(e, valor);
+        v->push_back(std::move(valor));
     }
-}
-
-void Campo(const Json& j, const char* k, Enteros& v) {
-    const Json* x = Buscar(j, k);
-    if (!x || !x->is_array()) return;
-    v.emplace();
-    v->reserve(x->size());
-    for (const Json& e : *x) {
-        int i = 0;
-        ComoEntero(e, i);
-        v->push_back(i);
-    }
-}
-
-void Campo(const Json& j, const char* k, Cadenas& v) {
-    const Json* x = Buscar(j, k);
-    if (!x || !x->is_array()) return;
-    v.emplace();
-    v->reserve(x->size());
-    for (const Json& e : *x) v->push_back(e.is_string() ? e.get<std::string>() : std::string());
 }
 
 } // namespace
@@ -103,12 +98,6 @@ void Campo(const Json& j, const char* k, Cadenas& v) {
 vec3 V(const Reales& a) {
     if (!a || a->size() < 3) return vec3(0.0f);
     return vec3((*a)[0], (*a)[1], (*a)[2]);
-}
-
-int EnteroDe(const Json& j, const char* clave, int fallback) {
-    int v = fallback;
-    Campo(j, clave, v);
-    return v;
 }
 
 int Entero(float f) {
@@ -123,10 +112,8 @@ float En(const Reales& a, size_t i, float fallback) {
     return a && i < a->size() ? (*a)[i] : fallback;
 }
 
-// --- Readers ---
-void Leer(const Json& j, MsgBase& m) {
-    Campo(j, "t", m.t);
-}
+// --- Readers, one per record ---
+namespace {
 
 void Leer(const Json& j, MsgHola& m) {
     Campo(j, "t", m.t);
@@ -156,25 +143,98 @@ void Leer(const Json& j, MsgLista& m) {
     Campo(j, "ia", m.ia);
     Campo(j, "avatares", m.avatares);
     Campo(j, "rangos", m.rangos);
+    // Required arrays are checked here, so a short roster changes nothing.
+    if (!m.ids) throw std::runtime_error("lista sin ids");
+    size_t n = m.ids->size();
+    auto requerido = [n](size_t largo, const char* nombre) {
+        if (largo < n) throw std::runtime_error(std::string("lista: faltan ") + nombre);
+    };
+    requerido(m.apodos ? m.apodos->size() : 0, "apodos");
+    requerido(Largo(m.colores), "colores");
+    requerido(Largo(m.bajas), "bajas");
+    requerido(Largo(m.muertes), "muertes");
+    requerido(Largo(m.puntos), "puntos");
 }
 
+// The snapshot's packed arrays, decoded into complete entries.
 void Leer(const Json& j, MsgEstado& m) {
     Campo(j, "t", m.t);
     Campo(j, "ts", m.ts);
-    Campo(j, "j", m.j);
-    Campo(j, "en", m.en);
     Campo(j, "quedan", m.quedan);
     Campo(j, "oleada", m.oleada);
     Campo(j, "segundos", m.segundos);
     Campo(j, "armas", m.armas);
-    Campo(j, "veh", m.veh);
-    Campo(j, "vv", m.vv);
-    Campo(j, "zona", m.zona);
     Campo(j, "av", m.av);
     Campo(j, "pc", m.pc);
-    Campo(j, "ban", m.ban);
-    Campo(j, "cap", m.cap);
-    Campo(j, "vip", m.vip);
+
+    Reales r;
+    Campo(j, "j", r);
+    if (r) {
+        const std::vector<float>& a = *r;
+        m.j.emplace();
+        for (size_t b = 0; b + MsgEstado::PasoJ <= a.size(); b += MsgEstado::PasoJ) {
+            JugadorEnEstado e;
+            e.Id = Entero(a[b]);
+            e.Posicion = vec3(a[b + 1], a[b + 2], a[b + 3]);
+            e.Yaw = a[b + 4];
+            e.Pitch = a[b + 5];
+            e.Arma = Entero(a[b + 6]);
+            e.Anim = Entero(a[b + 7]);
+            e.Vida = a[b + 8];
+            e.Escudo = a[b + 9];
+            e.Vivo = a[b + 10] > 0.5f;
+            e.Muestra = a[b + 11];
+            m.j->push_back(e);
+        }
+    }
+    r.reset();
+    Campo(j, "en", r);
+    if (r) {
+        const std::vector<float>& a = *r;
+        m.en.emplace();
+        for (size_t b = 0; b + MsgEstado::PasoEn <= a.size(); b += MsgEstado::PasoEn)
+            m.en->push_back({Entero(a[b]), Entero(a[b + 1]), vec3(a[b + 2], a[b + 3], a[b + 4]), a[b + 5]});
+    }
+    r.reset();
+    Campo(j, "veh", r);
+    if (r) {
+        const std::vector<float>& a = *r;
+        m.veh.emplace();
+        for (size_t b = 0; b + MsgEstado::PasoVeh <= a.size(); b += MsgEstado::PasoVeh)
+            m.veh->push_back({vec3(a[b], a[b + 1], a[b + 2]), a[b + 3], Entero(a[b + 4])});
+    }
+    Enteros vv;
+    Campo(j, "vv", vv);
+    if (vv) {
+        m.vv.emplace();
+        for (size_t b = 0; b + MsgEstado::PasoVv <= vv->size(); b += MsgEstado::PasoVv)
+            m.vv->push_back({static_cast<float>((*vv)[b]), (*vv)[b + 1]});
+    }
+    r.reset();
+    Campo(j, "zona", r);
+    if (Largo(r) >= 9) {
+        const std::vector<float>& z = *r;
+        m.zona = ZonaEnEstado{vec3(z[0], z[1], z[2]), vec3(z[3], z[4], z[5]), z[6], z[7] > 0.5f, Entero(z[8])};
+    }
+    r.reset();
+    Campo(j, "ban", r);
+    if (Largo(r) >= 2 * MsgEstado::PasoBan) {
+        const std::vector<float>& a = *r;
+        m.ban.emplace();
+        for (size_t i = 0; i < 2; i++) {
+            size_t b = MsgEstado::PasoBan * i;
+            (*m.ban)[i] = {Entero(a[b]), vec3(a[b + 1], a[b + 2], a[b + 3]), Entero(a[b + 4])};
+        }
+    }
+    Enteros cap;
+    Campo(j, "cap", cap);
+    if (Largo(cap) == 2) m.cap = std::array<int, 2>{(*cap)[0], (*cap)[1]};
+    r.reset();
+    Campo(j, "vip", r);
+    if (Largo(r) >= 6) {
+        const std::vector<float>& v = *r;
+        m.vip = ProtegidoEnEstado{vec3(v[0], v[1], v[2]), v[3], v[4], Entero(v[5])};
+    }
 }
 
 void Leer(const Json& j, MsgFase& m) {
@@ -316,10 +376,71 @@ void Leer(const Json& j, MsgAviso& m) {
     Campo(j, "grande", m.grande);
 }
 
+void Leer(const Json& j, MsgActualiza& m) {
+    Campo(j, "t", m.t);
+}
+
 void Leer(const Json& j, MsgEntraSale& m) {
     Campo(j, "t", m.t);
     Campo(j, "id", m.id);
     Campo(j, "apodo", m.apodo);
+}
+
+
+template <class T> MensajeServidor Como(const Json& j) {
+    T m{};
+    Leer(j, m);
+    return m;
+}
+
+} // namespace
+
+// --- Dispatch by type ---
+MensajeServidor Leer(std::string_view texto, std::string& tipo) {
+    auto j = json::parse(texto);
+    if (!j) throw std::runtime_error(json::describeError(texto));
+    if (!j->is_object()) throw std::runtime_error("no es un objeto JSON");
+    Cadena t;
+    Campo(*j, "t", t);
+    tipo = t.value_or("");
+    const std::string& k = tipo;
+    if (k == "hola") return Como<MsgHola>(*j);
+    if (k == "lista") return Como<MsgLista>(*j);
+    if (k == "s") return Como<MsgEstado>(*j);
+    if (k == "fase") return Como<MsgFase>(*j);
+    if (k == "botin") return Como<MsgBotin>(*j);
+    if (k == "salta") return Como<MsgSalta>(*j);
+    if (k == "tiro") return Como<MsgTiro>(*j);
+    if (k == "granada") return Como<MsgGranada>(*j);
+    if (k == "pe") return Como<MsgPlasma>(*j);
+    if (k == "muerte") return Como<MsgMuerte>(*j);
+    if (k == "golpeado") return Como<MsgGolpeado>(*j);
+    if (k == "aparece") return Como<MsgAparece>(*j);
+    if (k == "oleada") return Como<MsgOleada>(*j);
+    if (k == "fin") return Como<MsgFin>(*j);
+    if (k == "accion") return Como<MsgAccion>(*j);
+    if (k == "xp") return Como<MsgXp>(*j);
+    if (k == "auto" || k == "vrevive" || k == "vexplota") return Como<MsgAuto>(*j);
+    if (k == "voz") return Como<MsgVoz>(*j);
+    if (k == "suelta") return Como<MsgSuelta>(*j);
+    if (k == "arma") return Como<MsgArma>(*j);
+    if (k == "aviso") return Como<MsgAviso>(*j);
+    if (k == "entra" || k == "sale") return Como<MsgEntraSale>(*j);
+    if (k == "actualiza") return Como<MsgActualiza>(*j);
+    return std::monostate{};
+}
+
+std::optional<MsgSalas> LeerSalas(std::string_view cuerpo) {
+    auto j = json::parse(cuerpo);
+    if (!j || !j->is_object()) return std::nullopt;
+    MsgSalas s;
+    Campo(*j, "coop", s.coop);
+    Campo(*j, "todos", s.todos);
+    Campo(*j, "br", s.br);
+    Campo(*j, "bandera", s.bandera);
+    Campo(*j, "asesino", s.asesino);
+    Campo(*j, "escolta", s.escolta);
+    return s;
 }
 
 } // namespace Msg

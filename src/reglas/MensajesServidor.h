@@ -1,13 +1,16 @@
 // The records the match server's messages are read into, one per message type, and their reader. Fields
 // are matched by name; unknown fields are ignored and a missing field keeps its default (0 for numbers,
-// absent for strings and arrays), so the server may leave out anything optional.
+// absent for strings and arrays), so the server may leave out anything optional. The snapshot's packed
+// arrays are decoded here into typed entries, complete entries only, so no handler reads raw offsets.
 #pragma once
 
-#include "platform/scene/Math.h"
-#include "platform/util/Json.h"
+#include "platform/util/Vec.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 // Optional text and arrays: absent is not the same as empty (an empty alien list removes every alien, a
@@ -26,8 +29,6 @@ int Entero(float f);
 // Element i of an optional array, or the fallback when the array is absent or too short.
 int En(const Enteros& a, size_t i, int fallback);
 float En(const Reales& a, size_t i, float fallback);
-// A whole-number field of any record (missing or of another kind: the fallback).
-int EnteroDe(const Json& j, const char* clave, int fallback);
 inline size_t Largo(const Reales& a) {
     return a ? a->size() : 0;
 }
@@ -38,10 +39,6 @@ inline size_t Largo(const Enteros& a) {
 } // namespace Msg
 
 // --- Records, fields in declaration order ---
-struct MsgBase {
-    Cadena t;
-};
-
 struct MsgHola {
     Cadena t;
     int id = 0;
@@ -72,23 +69,75 @@ struct MsgLista {
     Enteros rangos;
 };
 
+// One player of the snapshot ("j", 12 numbers each).
+struct JugadorEnEstado {
+    int Id = 0; // read from a float slot, truncated toward zero
+    vec3 Posicion{0.0f};
+    float Yaw = 0.0f, Pitch = 0.0f;
+    int Arma = 0; // weapon kind shown in the hands
+    int Anim = 0; // stance code
+    float Vida = 0.0f, Escudo = 0.0f;
+    bool Vivo = false;
+    float Muestra = 0.0f; // server time of the sample
+};
+// One server alien ("en", 6 numbers each).
+struct EnemigoEnEstado {
+    int Id = 0;
+    int Tipo = 0; // 0 grunt, 1 elite
+    vec3 Posicion{0.0f};
+    float Yaw = 0.0f;
+};
+// The world's vehicle k ("veh", 5 numbers each).
+struct VehiculoEnEstado {
+    vec3 Posicion{0.0f};
+    float Yaw = 0.0f;
+    int Conductor = -1;
+};
+// Vehicle k's health and damage stage ("vv", 2 numbers each).
+struct DanoVehiculo {
+    float Vida = 0.0f;
+    int Dano = 0; // 2 = destroyed and burning
+};
+// The battle-royale zone ("zona", at least 9 numbers).
+struct ZonaEnEstado {
+    vec3 Actual{0.0f}, Siguiente{0.0f}; // centre x, centre z, radius
+    float Segundos = 0.0f;
+    bool Cerrando = false;
+    int Fase = 0;
+};
+// One flag ("ban", 5 numbers each, both flags or neither).
+struct BanderaEnEstado {
+    int Estado = 0;
+    vec3 Posicion{0.0f};
+    int Portador = -1;
+};
+// The escorted person ("vip", at least 6 numbers).
+struct ProtegidoEnEstado {
+    vec3 Posicion{0.0f};
+    float Yaw = 0.0f;
+    float Vida = 0.0f;
+    int Estado = 0; // 3 = down
+};
+
+// The snapshot. Arrays absent from the message stay absent: an empty alien list removes every server alien,
+// a missing one leaves them alone. Entries cut short at the end of an array are dropped.
 struct MsgEstado {
     Cadena t;
     float ts = 0.0f;
-    Reales j;  // players, stride 12
-    Reales en; // aliens, stride 6
+    std::optional<std::vector<JugadorEnEstado>> j;
+    std::optional<std::vector<EnemigoEnEstado>> en;
     int quedan = 0;
     int oleada = 0;
     int segundos = 0;
-    Enteros armas;
-    Reales veh; // vehicles, stride 5
-    Enteros vv; // vehicle health, stride 2
-    Reales zona;
-    Enteros av;
-    Enteros pc;
-    Reales ban;
-    Enteros cap;
-    Reales vip;
+    Enteros armas; // availability of the active weapon-point list, 1 available
+    std::optional<std::vector<VehiculoEnEstado>> veh;
+    std::optional<std::vector<DanoVehiculo>> vv;
+    std::optional<ZonaEnEstado> zona; // absent also when too short
+    Enteros av;                       // ids in the plane
+    Enteros pc;                       // ids under a parachute
+    std::optional<std::array<BanderaEnEstado, 2>> ban;
+    std::optional<std::array<int, 2>> cap; // read only with exactly two values
+    std::optional<ProtegidoEnEstado> vip;
 
     static constexpr size_t PasoJ = 12, PasoEn = 6, PasoVeh = 5, PasoVv = 2, PasoBan = 5;
 };
@@ -240,37 +289,30 @@ struct MsgEntraSale {
     Cadena apodo;
 };
 
+// "actualiza": a newer build is required; the match ends.
+struct MsgActualiza {
+    Cadena t;
+};
+
+// The room counts of GET /salas: players now in each online mode.
+struct MsgSalas {
+    int coop = 0, todos = 0, br = 0, bandera = 0, asesino = 0, escolta = 0;
+};
+
+// Every message the server sends, by its type; std::monostate for a type this client does not know.
+using MensajeServidor =
+    std::variant<std::monostate, MsgHola, MsgLista, MsgEstado, MsgFase, MsgBotin, MsgSalta, MsgTiro, MsgGranada,
+                 MsgPlasma, MsgMuerte, MsgGolpeado, MsgAparece, MsgOleada, MsgFin, MsgAccion, MsgXp, MsgAuto, MsgVoz,
+                 MsgSuelta, MsgArma, MsgAviso, MsgEntraSale, MsgActualiza>;
+
 // --- Reader ---
 namespace Msg {
 
-void Leer(const Json& j, MsgBase& m);
-void Leer(const Json& j, MsgHola& m);
-void Leer(const Json& j, MsgLista& m);
-void Leer(const Json& j, MsgEstado& m);
-void Leer(const Json& j, MsgFase& m);
-void Leer(const Json& j, MsgBotin& m);
-void Leer(const Json& j, MsgSalta& m);
-void Leer(const Json& j, MsgTiro& m);
-void Leer(const Json& j, MsgGranada& m);
-void Leer(const Json& j, MsgPlasma& m);
-void Leer(const Json& j, MsgMuerte& m);
-void Leer(const Json& j, MsgGolpeado& m);
-void Leer(const Json& j, MsgAparece& m);
-void Leer(const Json& j, MsgOleada& m);
-void Leer(const Json& j, MsgFin& m);
-void Leer(const Json& j, MsgAccion& m);
-void Leer(const Json& j, MsgXp& m);
-void Leer(const Json& j, MsgAuto& m);
-void Leer(const Json& j, MsgVoz& m);
-void Leer(const Json& j, MsgSuelta& m);
-void Leer(const Json& j, MsgArma& m);
-void Leer(const Json& j, MsgAviso& m);
-void Leer(const Json& j, MsgEntraSale& m);
-
-template <class T> T Leer(const Json& j) {
-    T m{};
-    Leer(j, m);
-    return m;
-}
+// Reads one server text into the record of its type and sets `tipo` to its "t" ("" when missing). Throws
+// std::runtime_error with the reason when the text is not a JSON object or misses data a handler needs
+// (a roster without ids, or with a required array shorter than its ids), so the message is dropped whole.
+MensajeServidor Leer(std::string_view texto, std::string& tipo);
+// The room counts in an answer body; null when it is not a JSON object (the counts then stay as they were).
+std::optional<MsgSalas> LeerSalas(std::string_view cuerpo);
 
 } // namespace Msg

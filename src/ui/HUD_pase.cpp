@@ -4,6 +4,7 @@
 #include "ui/HUD.h"
 
 #include "game/Juego.h"
+#include "ui/Iconos.h"
 
 HUD::FuenteAvisos HUD::Avisos;
 
@@ -17,8 +18,10 @@ bool HUD::MirandoOperador() {
 }
 
 void HUD::Pase() {
-    // A pass can come before start() when the interface was added late in a frame.
+    // A pass can come before start() when the interface was added late in a frame. The procedural icons
+    // are made once, before anything draws them.
     if (!blanco) CrearTexturas();
+    Iconos::Crear();
     Estilos();
     const float w = static_cast<float>(Gui::screenWidth());
     Juego* juego = Juego::I;

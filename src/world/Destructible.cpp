@@ -1,7 +1,6 @@
 #include "world/Destructible.h"
 
 #include "audio/Sonidos.h"
-#include "game/Juego.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
@@ -19,8 +18,7 @@
 namespace {
 
 bool enLinea() {
-    if (Destructible::EnLinea) return Destructible::EnLinea();
-    return Juego::I && Juego::I->EnLinea();
+    return Destructible::EnLinea && Destructible::EnLinea();
 }
 
 } // namespace

@@ -12,7 +12,7 @@ class Destructible : public Component {
 public:
     float Vida = 70.0f;
 
-    // Online play, when crates stay whole; asks the match controller unless a test sets its own answer.
+    // Online play, when crates stay whole: set by the match controller (or a test); unset means offline.
     static inline std::function<bool()> EnLinea;
 
     // Takes dano at the world point `punto` (ignored once broken and online).

@@ -14,7 +14,6 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/util/Log.h"
-#include "player/PuntoArma.h"
 #include "world/Ambientacion.h"
 #include "world/Paleta.h"
 #include "world/Praderas.h"
@@ -238,15 +237,6 @@ std::shared_ptr<Material> Mundo::Teñir(const std::shared_ptr<Material>& m, vec4
     t->setColor(m->color() * c);
     teñidos.emplace(clave, t);
     return t;
-}
-
-void Mundo::ArmasDeModo(bool asesino) {
-    for (const Ref<PuntoArma>& ref : PuntosArma) {
-        PuntoArma* p = ref.get();
-        if (!p || !p->SoloAsesino) continue;
-        p->object().setActive(asesino);
-        p->Disponible = asesino;
-    }
 }
 
 // --- Shared helpers and caches ---

@@ -11,6 +11,7 @@
 #include "world/Bioma.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,18 @@ public:
 
     static Mundo* I; // the world in use, from the first Construir on
 
+    // A weapon point the builder places: the object it made for it (named, on the ground point) and what the
+    // point is. The player layer, which owns weapon points, sets the builder; without one the map has none.
+    struct PuntoNuevo {
+        Object* Objeto = nullptr;
+        int Indice = 0;           // creation order: the server names weapon points by it
+        int Tipo = 0;             // weapon kind, 5 ammunition or 6 medical kit
+        vec3 Suelo{0.0f};
+        bool SoloAsesino = false; // shown and offered only in the assassin mode
+        std::shared_ptr<Material> Pedestal, Luz;
+    };
+    static inline std::function<Ref<PuntoArma>(const PuntoNuevo&)> ConstructorPuntos;
+
     // --- World state (replaced by every build) ---
     std::vector<Obj> Objetos;                  // the generator's records, in generation order
     std::vector<Ref<PuntoArma>> PuntosArma;    // weapon and kit points in creation order; drops are appended
@@ -83,8 +96,6 @@ public:
     void Construir(const ::Bioma& b) { Construir(&b); }
     // Sky, fog, three-colour ambient, the sun (when the scene has one) and gravity of a biome.
     void Ambiente(const ::Bioma& b);
-    // Shows and offers the assassin-only weapon points when `asesino`, hides and withdraws them otherwise.
-    void ArmasDeModo(bool asesino);
 
     // --- Queries ---
     float Altura(float x, float z) const; // bilinear, coordinates clamped to the grid

@@ -11,8 +11,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
+#include "platform/util/Log.h"
 #include "platform/util/Random.h"
-#include "player/PuntoArma.h"
+#include "reglas/DefArma.h"
 #include "world/Ambientacion.h"
 #include "world/Destructible.h"
 #include "world/Paleta.h"
@@ -146,7 +147,7 @@ void Mundo::CrearObjeto(const Obj& o, Random& r) {
         CrearPuntoArma(p, "PuntoFrancotirador", 3, false);
         break;
     case Botiquin:
-        CrearPuntoArma(p, "PuntoBotiquin", PuntoArma::Botiquin, false);
+        CrearPuntoArma(p, "PuntoBotiquin", PuntoBotiquin, false);
         break;
     case Bate:
         CrearPuntoArma(p, "PuntoBate", 7, false);
@@ -178,15 +179,13 @@ void Mundo::CrearObjeto(const Obj& o, Random& r) {
 // The server names weapon points by their creation order, so the index is the list length. The
 // assassin-only points start hidden until the match controller asks for the assassin mode.
 void Mundo::CrearPuntoArma(vec3 p, const char* nombre, int tipo, bool soloAsesino) {
-    Object& o = Scene::create(nombre);
-    PuntoArma& punto = o.add<PuntoArma>();
-    punto.SoloAsesino = soloAsesino;
-    punto.Iniciar(static_cast<int>(PuntosArma.size()), tipo, p, oscuro, soloAsesino ? luzRoja : luz, false);
-    PuntosArma.push_back(&punto);
-    if (soloAsesino) {
-        o.setActive(false);
-        punto.Disponible = false;
+    if (!ConstructorPuntos) {
+        logging::warn("Mundo", std::string("sin constructor de puntos de arma: ") + nombre + " no se crea");
+        return;
     }
+    Object& o = Scene::create(nombre);
+    PuntoNuevo nuevo{&o, static_cast<int>(PuntosArma.size()), tipo, p, soloAsesino, oscuro, soloAsesino ? luzRoja : luz};
+    PuntosArma.push_back(ConstructorPuntos(nuevo));
 }
 
 // --- Models and rocks ---

@@ -1,13 +1,20 @@
-// Shared set-up of the game's tests: a headless app, a fresh settings file and scene per test, the match
-// controller on its object, frames run by hand, and a log sink that keeps what was warned.
+// Shared set-up of the game's tests: a headless app with physics, a fresh settings file and scene per test,
+// the match controller on its object, the app's own frames, server texts through the link's own guard, and a
+// log sink that keeps what was warned.
 #pragma once
 
 #include "game/Juego.h"
+#include "game/Red.h"
+#include "game/ReglasBatalla.h"
+#include "game/ReglasEquipos.h"
+#include "game/ReglasOleadas.h"
 #include "platform/app/App.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Log.h"
+#include "player/Jugador.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +22,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +39,7 @@ protected:
         config.fixedStep = true;
         config.dataDir = dir.string();
         App::init(config);
+        Physics::install();
         Settings::open((dir / "ajustes.json").string());
         logging::setSink([this](logging::Level, const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex);
@@ -52,25 +61,13 @@ protected:
     // Tests of the first start override this to begin without a stored nickname.
     virtual bool ConApodo() const { return true; }
 
-    // Runs n frames of 1/60 s through the scene, as the app's loop does.
+    // Runs n frames of 1/60 s, the app's own frame each time.
     void Fotogramas(int n) {
-        for (int i = 0; i < n; i++) {
-            Time::advance(1.0f / 60.0f);
-            float dt = Time::dt();
-            Scene::update(dt);
-            Scene::lateUpdate(dt);
-            Scene::flushDestroys();
-        }
+        for (int i = 0; i < n; i++) App::frame();
     }
 
-    // The dispatcher as the link calls it, with the link's guard.
-    void Recibir(const std::string& json) {
-        try {
-            juego->Mensaje(json);
-        } catch (const std::exception& e) {
-            logging::warn("Red", std::string("mensaje inválido: ") + e.what());
-        }
-    }
+    // A server text as the link hands it to the match, with the link's guard.
+    void Recibir(const std::string& json) { Red::I->Entregar(json); }
 
     std::vector<std::string> Registro() {
         std::lock_guard<std::mutex> lock(logMutex);
@@ -83,11 +80,19 @@ protected:
         return n;
     }
 
-    // An online match already welcomed, without a server: the mode, our id and a roster.
+    // An online match already welcomed, without a server: the mode and its rules, our id.
     void EnPartida(Juego::Modo m, int miId = 1) {
-        juego->modo = m;
+        juego->EmpezarModo(m);
         juego->estado = Juego::Estado::Jugando;
         juego->MiId = miId;
+    }
+
+    Jugador& Yo() { return *Jugador::I; }
+    // The rules of the mode being played; a test that asks for another mode's rules fails.
+    template <class T> T& Reglas() {
+        T* r = juego->Reglas<T>();
+        if (!r) throw std::logic_error("the rules asked for are not the mode's");
+        return *r;
     }
 
     std::filesystem::path dir;

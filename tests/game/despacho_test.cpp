@@ -3,6 +3,8 @@
 #include "Prueba.h"
 
 #include "platform/util/Random.h"
+#include "player/PuntoArma.h"
+#include "world/Mundo.h"
 
 #include <string>
 
@@ -80,9 +82,9 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
     EXPECT_FLOAT_EQ(ana.Vida, 55.0f);
     EXPECT_TRUE(ana.Vivo);
     EXPECT_EQ(juego->Remoto(6)->Posicion, vec3(0.0f));
-    // Our own entry sets health and shield.
-    EXPECT_FLOAT_EQ(juego->Local.Vida, 42.0f);
-    EXPECT_FLOAT_EQ(juego->Local.Escudo, 7.0f);
+    // Our own entry is the player's health and shield.
+    EXPECT_FLOAT_EQ(Yo().Vida, 42.0f);
+    EXPECT_FLOAT_EQ(Yo().Escudo, 7.0f);
     // Two complete aliens, the partial third ignored.
     ASSERT_EQ(juego->Enemigos.size(), 2u);
     EXPECT_EQ(juego->Enemigo(100)->Tipo, 1);
@@ -110,95 +112,112 @@ TEST_F(DespachoTest, SnapshotPutsUsOutOfAVehicleSomeoneElseDrives) {
     EnPartida(Modo::Todos);
     juego->Vehiculos.resize(1);
     Recibir(R"({"t":"auto","k":0,"id":1})");
-    EXPECT_EQ(juego->Local.Vehiculo, 0);
+    EXPECT_EQ(Yo().Vehiculo, 0);
     Recibir(R"({"t":"s","veh":[1,0,1,0,1]})");
-    EXPECT_EQ(juego->Local.Vehiculo, 0);
+    EXPECT_EQ(Yo().Vehiculo, 0);
     Recibir(R"({"t":"s","veh":[1,0,1,0,6]})");
-    EXPECT_EQ(juego->Local.Vehiculo, -1);
+    EXPECT_EQ(Yo().Vehiculo, -1);
 }
 
 TEST_F(DespachoTest, ModeParts_ZoneFlagsAndEscort) {
     EnPartida(Modo::Batalla);
     Recibir(kLista);
     Recibir(R"({"t":"s","quedan":9,"zona":[1,2,80,3,4,40,30,1,2.7],"av":[5],"pc":[6,5]})");
-    EXPECT_EQ(juego->Quedan, 9);
-    EXPECT_TRUE(juego->HayZona);
-    EXPECT_EQ(juego->ZonaActual, vec3(1, 2, 80));
-    EXPECT_EQ(juego->ZonaSiguiente, vec3(3, 4, 40));
-    EXPECT_TRUE(juego->ZonaCerrando);
-    EXPECT_EQ(juego->ZonaFase, 2);
+    const ReglasBatalla& ronda = Reglas<ReglasBatalla>();
+    EXPECT_EQ(ronda.Quedan, 9);
+    EXPECT_TRUE(ronda.HayZona);
+    EXPECT_EQ(ronda.ZonaActual, vec3(1, 2, 80));
+    EXPECT_EQ(ronda.ZonaSiguiente, vec3(3, 4, 40));
+    EXPECT_TRUE(ronda.ZonaCerrando);
+    EXPECT_EQ(ronda.ZonaFase, 2);
     EXPECT_TRUE(juego->Remoto(5)->EnAvion);
     EXPECT_FALSE(juego->Remoto(5)->ConParacaidas); // in the plane wins
     EXPECT_TRUE(juego->Remoto(6)->ConParacaidas);
     Recibir(R"({"t":"s","zona":[1,2,3]})");
-    EXPECT_FALSE(juego->HayZona);
+    EXPECT_FALSE(ronda.HayZona);
     EXPECT_FALSE(juego->Remoto(5)->EnAvion);
 
     EnPartida(Modo::Bandera);
     Recibir(R"({"t":"s","ban":[1,5,0,5,1, 2.5,7,0,7,-1],"cap":[2,3]})");
-    EXPECT_EQ(juego->BanderaEstado, (std::array<int, 2>{1, 2}));
-    EXPECT_EQ(juego->BanderaPortador, (std::array<int, 2>{1, -1}));
-    EXPECT_EQ(juego->BanderaPos[1], vec3(7, 0, 7));
-    EXPECT_EQ(juego->Capturas, (std::array<int, 2>{2, 3}));
+    const ReglasBandera& banderas = Reglas<ReglasBandera>();
+    EXPECT_EQ(banderas.BanderaEstado, (std::array<int, 2>{1, 2}));
+    EXPECT_EQ(banderas.BanderaPortador, (std::array<int, 2>{1, -1}));
+    EXPECT_EQ(banderas.BanderaPos[1], vec3(7, 0, 7));
+    EXPECT_EQ(banderas.Capturas, (std::array<int, 2>{2, 3}));
     juego->MiEquipo = 1;
     EXPECT_TRUE(juego->LlevoBandera());
     juego->MiEquipo = 7; // a team number we do not know: no flag, no crash
     EXPECT_FALSE(juego->LlevoBandera());
     Recibir(R"({"t":"s","ban":[0,0,0,0,0,0,0,0,0],"cap":[9,9]})"); // too short: nothing changes
-    EXPECT_EQ(juego->Capturas, (std::array<int, 2>{2, 3}));
+    EXPECT_EQ(banderas.Capturas, (std::array<int, 2>{2, 3}));
     Recibir(R"({"t":"s","ban":[0,0,0,0,-1,0,0,0,0,-1],"cap":[9,9,9]})"); // cap must hold exactly two
-    EXPECT_EQ(juego->BanderaEstado, (std::array<int, 2>{0, 0}));
-    EXPECT_EQ(juego->Capturas, (std::array<int, 2>{2, 3}));
+    EXPECT_EQ(banderas.BanderaEstado, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(banderas.Capturas, (std::array<int, 2>{2, 3}));
 }
 
 TEST_F(DespachoTest, DroppedWeaponsAndTakenPointsAreRangeChecked) {
     EnPartida(Modo::Todos);
-    juego->PuntosMundo.resize(3);
-    juego->PuntosMapa = 3;
+    std::vector<Ref<PuntoArma>>& puntos = Mundo::I->PuntosArma;
+    const size_t mapa = static_cast<size_t>(Mundo::I->PuntosDelMapa);
+    ASSERT_EQ(puntos.size(), mapa);
     for (const char* fuera : {R"({"t":"suelta","k":401,"p":[1,0,1],"tipo":2})", R"({"t":"suelta","k":-1,"tipo":2})"}) {
         Recibir(fuera);
-        EXPECT_EQ(juego->PuntosMundo.size(), 3u) << fuera;
+        EXPECT_EQ(puntos.size(), mapa) << fuera;
     }
-    Recibir(R"({"t":"suelta","k":10,"p":[4,0,5],"tipo":3})");
-    ASSERT_EQ(juego->PuntosMundo.size(), 11u);
-    for (size_t i = 3; i < 10; i++) EXPECT_FALSE(juego->PuntosMundo[i].Lleno) << i;
-    const PuntoArmaEstado& s = juego->PuntosMundo[10];
-    EXPECT_TRUE(s.Lleno && s.Suelto && s.Disponible);
-    EXPECT_EQ(s.Indice, 10);
-    EXPECT_EQ(s.Tipo, 3);
+    const int k = static_cast<int>(mapa) + 7;
+    Recibir(R"({"t":"suelta","k":)" + std::to_string(k) + R"(,"p":[4,0,5],"tipo":3})");
+    ASSERT_EQ(puntos.size(), mapa + 8);
+    for (size_t i = mapa; i < mapa + 7; i++) EXPECT_FALSE(puntos[i]) << i;
+    PuntoArma* s = puntos[static_cast<size_t>(k)].get();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Suelta && s->Disponible);
+    EXPECT_EQ(s->Indice, k);
+    EXPECT_EQ(s->Tipo, 3);
     Recibir(R"({"t":"suelta","k":400,"tipo":2})");
-    EXPECT_EQ(juego->PuntosMundo.size(), 401u);
+    EXPECT_EQ(puntos.size(), 401u);
 
-    // "arma": a filled slot changes; an empty or missing one does not; the grant needs no slot.
-    Recibir(R"({"t":"arma","k":10,"id":6,"disponible":0,"tipo":3})");
-    EXPECT_FALSE(juego->PuntosMundo[10].Disponible);
-    Recibir(R"({"t":"arma","k":5,"id":6,"disponible":0,"tipo":3})");
-    EXPECT_TRUE(juego->PuntosMundo[5].Disponible);
-    juego->Local.Armas = {Tipo(TipoArma::Fusil), -1};
+    // "arma": a filled slot changes on the point itself, which then stops showing its item; an empty or
+    // missing one changes nothing; the grant needs no slot.
+    Recibir(R"({"t":"arma","k":)" + std::to_string(k) + R"(,"id":6,"disponible":0,"tipo":3})");
+    EXPECT_FALSE(s->Disponible);
+    Fotogramas(1);
+    ASSERT_NE(s->Modelo.get(), nullptr);
+    EXPECT_FALSE(s->Modelo->activeInHierarchy());
+    PuntoArma* mapa0 = puntos[0].get();
+    Recibir(R"({"t":"arma","k":0,"id":6,"disponible":0,"tipo":2})");
+    EXPECT_FALSE(mapa0->Disponible);
+    Recibir(R"({"t":"arma","k":)" + std::to_string(k - 1) + R"(,"id":6,"disponible":0,"tipo":3})");
+    Yo().Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), std::nullopt);
     Recibir(R"({"t":"arma","k":9999,"id":1,"disponible":0,"tipo":12})");
-    EXPECT_EQ(juego->Local.Armas[1], Tipo(TipoArma::Minigun));
-    EXPECT_EQ(juego->Local.ArmaActual, 1);
+    ASSERT_TRUE(Yo().Armas[1].has_value());
+    EXPECT_EQ(Yo().Armas[1]->Def->Tipo, TipoArma::Minigun);
+    EXPECT_EQ(Yo().ArmaActual, 1);
     EXPECT_EQ(juego->AvisoTexto, "Arma equipada: MINIGUN");
     Recibir(R"({"t":"arma","k":-4,"id":1,"disponible":1,"tipo":11})"); // restored, not granted
-    EXPECT_EQ(juego->Local.Armas[1], Tipo(TipoArma::Minigun));
+    EXPECT_EQ(Yo().Armas[1]->Def->Tipo, TipoArma::Minigun);
 
     // In battle royale the loot list is the active one.
     EnPartida(Modo::Batalla);
     Recibir(R"({"t":"botin","p":[1,0,1,0, 2,0,2,11, 3,0],"d":[1,0]})");
-    ASSERT_EQ(juego->Botin.size(), 2u);
-    EXPECT_TRUE(juego->Botin[0].Disponible);
-    EXPECT_FALSE(juego->Botin[1].Disponible);
-    EXPECT_EQ(juego->Botin[1].Tipo, Tipo(TipoArma::Cohete));
+    std::vector<Ref<PuntoArma>>& botin = Reglas<ReglasBatalla>().Botin;
+    ASSERT_EQ(botin.size(), 2u);
+    EXPECT_TRUE(botin[0]->Disponible);
+    EXPECT_FALSE(botin[1]->Disponible);
+    EXPECT_EQ(botin[1]->Tipo, Tipo(TipoArma::Cohete));
+    EXPECT_EQ(botin[1]->object().name(), "Botin1");
     Recibir(R"({"t":"suelta","k":3,"p":[1,0,1],"tipo":6})");
-    EXPECT_EQ(juego->Botin.size(), 4u);
-    EXPECT_EQ(juego->PuntosMundo.size(), 401u);
+    EXPECT_EQ(botin.size(), 4u);
+    EXPECT_EQ(puntos.size(), 401u);
     Recibir(R"({"t":"s","armas":[0,1,0,0,0,0]})");
-    EXPECT_FALSE(juego->Botin[0].Disponible);
-    EXPECT_TRUE(juego->Botin[1].Disponible);
-    EXPECT_FALSE(juego->Botin[2].Lleno);
-    Recibir(R"({"t":"botin","p":[5,0,5,2]})"); // no "d": every spot available
-    ASSERT_EQ(juego->Botin.size(), 1u);
-    EXPECT_TRUE(juego->Botin[0].Disponible);
+    EXPECT_FALSE(botin[0]->Disponible);
+    EXPECT_TRUE(botin[1]->Disponible);
+    EXPECT_FALSE(botin[2]);
+    Ref<PuntoArma> viejo = botin[0];
+    Recibir(R"({"t":"botin","p":[5,0,5,2]})"); // no "d": every spot available; the old spots go
+    ASSERT_EQ(botin.size(), 1u);
+    EXPECT_TRUE(botin[0]->Disponible);
+    Fotogramas(1);
+    EXPECT_FALSE(viejo);
 }
 
 TEST_F(DespachoTest, VehicleMessagesIgnoreUnknownIndexes) {
@@ -207,13 +226,13 @@ TEST_F(DespachoTest, VehicleMessagesIgnoreUnknownIndexes) {
     for (const char* m : {R"({"t":"auto","k":2,"id":1})", R"({"t":"auto","k":-1,"id":1})", R"({"t":"vexplota","k":5})",
                           R"({"t":"vrevive","k":-3,"p":[1,1,1]})"}) {
         Recibir(m);
-        EXPECT_EQ(juego->Local.Vehiculo, -1) << m;
+        EXPECT_EQ(Yo().Vehiculo, -1) << m;
         EXPECT_FALSE(juego->Vehiculos[0].Destruido() || juego->Vehiculos[1].Destruido()) << m;
     }
     Recibir(R"({"t":"auto","k":1,"id":1})");
-    EXPECT_EQ(juego->Local.Vehiculo, 1);
+    EXPECT_EQ(Yo().Vehiculo, 1);
     Recibir(R"({"t":"auto","k":1,"id":-1,"p":[3,0,4],"yaw":90})");
-    EXPECT_EQ(juego->Local.Vehiculo, -1);
+    EXPECT_EQ(Yo().Vehiculo, -1);
     EXPECT_EQ(juego->Vehiculos[1].Posicion, vec3(3, 0, 4));
     Recibir(R"({"t":"vexplota","k":1})");
     EXPECT_TRUE(juego->Vehiculos[1].Destruido());
@@ -256,7 +275,7 @@ TEST_F(DespachoTest, KillFeedTexts) {
     for (const Case& c : cases) {
         juego->Feed.clear();
         juego->Enemigos.clear();
-        juego->Local.MarcaBaja = 0.0f;
+        Yo().MarcaBaja = 0.0f;
         EnPartida(c.modo);
         Recibir(kLista);
         EnemigoEstado elite;
@@ -268,7 +287,7 @@ TEST_F(DespachoTest, KillFeedTexts) {
         ASSERT_EQ(juego->Feed.size(), 1u) << c.muerte;
         EXPECT_EQ(juego->Feed[0].Texto, c.texto) << c.muerte;
         EXPECT_EQ(juego->Feed[0].Mio, c.mio) << c.muerte;
-        EXPECT_EQ(juego->Local.MarcaBaja, c.credito ? 1.0f : 0.0f) << c.muerte;
+        EXPECT_EQ(Yo().MarcaBaja, c.credito ? 1.0f : 0.0f) << c.muerte;
     }
     // The killed elite left the list.
     EXPECT_EQ(juego->Enemigos.size(), 1u);
@@ -282,15 +301,16 @@ TEST_F(DespachoTest, OurDeathSetsTheRespawnCountdownByMode) {
     for (Case c : {Case{Modo::Todos, 3.0f}, Case{Modo::Asesino, 3.0f}, Case{Modo::Bandera, 5.0f},
                    Case{Modo::Escolta, 5.0f}, Case{Modo::Coop, 0.0f}}) {
         EnPartida(c.modo);
-        juego->Local.Vida = 100.0f;
+        Yo().Vida = 100.0f;
         Fotogramas(1);
         Recibir(R"({"t":"muerte","v":1,"k":6,"a":0})");
-        EXPECT_FALSE(juego->Local.Vivo());
+        EXPECT_FALSE(Yo().Vivo());
+        EXPECT_FLOAT_EQ(Yo().MuerteEn, Time::now());
         EXPECT_FLOAT_EQ(juego->ReaparecerEn, Time::now() + c.espera);
     }
     EnPartida(Modo::Batalla);
     Recibir(R"({"t":"muerte","v":1,"k":6,"a":0,"puesto":4})");
-    EXPECT_EQ(juego->MiPuesto, 4);
+    EXPECT_EQ(Reglas<ReglasBatalla>().MiPuesto, 4);
 }
 
 TEST_F(DespachoTest, WelcomeByMode) {
@@ -318,7 +338,7 @@ TEST_F(DespachoTest, WelcomeByMode) {
     };
     for (const Case& c : cases) {
         juego->IrAlMenu();
-        juego->modo = c.modo;
+        juego->EmpezarModo(c.modo);
         juego->estado = Estado::Conectando;
         juego->FinTitulo = "fin";
         Fotogramas(1);
@@ -331,29 +351,31 @@ TEST_F(DespachoTest, WelcomeByMode) {
         EXPECT_FLOAT_EQ(juego->MensajeHasta, Time::now() + c.segundos) << c.hola;
     }
     // The last case: a late joiner to a round watches, dead and disarmed, from above the map.
-    EXPECT_TRUE(juego->Espectador);
-    EXPECT_FALSE(juego->Local.Vivo());
-    EXPECT_EQ(juego->Local.ArmaEnMano(), -1);
-    EXPECT_EQ(juego->Local.Posicion, vec3(0, 60, 0));
+    EXPECT_TRUE(Reglas<ReglasBatalla>().Espectador);
+    EXPECT_FALSE(Yo().Vivo());
+    EXPECT_FALSE(Yo().EnAvion());
+    EXPECT_EQ(Yo().ArmaEnMano(), nullptr);
+    EXPECT_EQ(Yo().transform().position(), vec3(0, 60, 0));
 
     juego->IrAlMenu();
-    juego->modo = Modo::Bandera;
+    juego->EmpezarModo(Modo::Bandera);
     Recibir(R"({"t":"hola","id":3,"equipo":1,"bases":[1,0,2,30,0,40],"p":[5,0,6],"yaw":30,"sala":"r9"})");
-    EXPECT_EQ(juego->Bases[1], vec3(30, 0, 40));
-    EXPECT_EQ(juego->BanderaPos[0], vec3(1, 0, 2));
-    EXPECT_EQ(juego->Local.Posicion, vec3(5, 0, 6));
-    EXPECT_FLOAT_EQ(juego->Local.Yaw, 30.0f);
+    EXPECT_EQ(Reglas<ReglasBandera>().Bases[1], vec3(30, 0, 40));
+    EXPECT_EQ(Reglas<ReglasBandera>().BanderaPos[0], vec3(1, 0, 2));
+    EXPECT_EQ(Yo().transform().position(), vec3(5, 0, 6));
+    EXPECT_FLOAT_EQ(Yo().Yaw, 30.0f);
     EXPECT_EQ(juego->SalaActual, "r9");
     EXPECT_EQ(juego->MiEquipo, 1);
 
     juego->IrAlMenu();
-    juego->modo = Modo::Escolta;
+    juego->EmpezarModo(Modo::Escolta);
     Recibir(R"({"t":"hola","id":3,"equipo":1,"ext":[50,0,60]})");
-    ASSERT_TRUE(juego->Protegido.has_value());
-    EXPECT_EQ(juego->Protegido->Extraccion, vec3(50, 0, 60));
+    const std::optional<ProtegidoEstado>& protegido = Reglas<ReglasEscolta>().Protegido;
+    ASSERT_TRUE(protegido.has_value());
+    EXPECT_EQ(protegido->Extraccion, vec3(50, 0, 60));
     Recibir(R"({"t":"s","vip":[1,2,3,90,40,3]})");
-    EXPECT_EQ(juego->Protegido->Posicion, vec3(1, 2, 3));
-    EXPECT_FALSE(juego->Protegido->Vivo());
+    EXPECT_EQ(protegido->Posicion, vec3(1, 2, 3));
+    EXPECT_FALSE(protegido->Vivo());
 }
 
 TEST_F(DespachoTest, SmallerMessages) {
@@ -361,17 +383,20 @@ TEST_F(DespachoTest, SmallerMessages) {
     juego->Pausar();
     Recibir(R"({"t":"aparece","id":1,"p":[3,4,5],"yaw":10})");
     EXPECT_EQ(juego->estado, Estado::Pausa); // the pause screen stays
-    EXPECT_EQ(juego->Local.Posicion, vec3(3, 4, 5));
+    EXPECT_EQ(Yo().transform().position(), vec3(3, 4, 5));
     juego->Continuar();
     Recibir(R"({"t":"aparece","id":9,"p":[0,0,0]})"); // someone else: not us
-    EXPECT_EQ(juego->Local.Posicion, vec3(3, 4, 5));
+    EXPECT_EQ(Yo().transform().position(), vec3(3, 4, 5));
 
-    juego->Local.Granadas = 6;
+    // A wave brings one grenade to the player, never beyond six.
+    Yo().Granadas = 5;
+    Recibir(R"({"t":"oleada","n":6})");
+    EXPECT_EQ(Yo().Granadas, 6);
     Recibir(R"({"t":"oleada","n":7,"bono":500})");
     EXPECT_EQ(juego->oleada, 7);
     EXPECT_EQ(juego->AvisoTexto, "SECTOR ASEGURADO  +500");
     EXPECT_EQ(juego->MensajeGrande, "¡CONTACTO! OLEADA 7");
-    EXPECT_EQ(juego->Local.Granadas, 6);
+    EXPECT_EQ(Yo().Granadas, 6);
 
     Recibir(R"({"t":"aviso","texto":"pequeño"})");
     EXPECT_EQ(juego->AvisoTexto, "pequeño");
@@ -477,12 +502,10 @@ TEST_F(DespachoTest, FloodOfRandomAndTruncatedTexts) {
                             "d",     "f",       "b",      "av",      "pc",    "armas", "texto",  "grande"};
     Random azar(1234);
     juego->Vehiculos.resize(3);
-    juego->PuntosMundo.resize(4);
-    juego->PuntosMapa = 4;
     const Modo modos[] = {Modo::Coop, Modo::Todos, Modo::Batalla, Modo::Bandera, Modo::Asesino, Modo::Escolta};
     int n = 0;
     for (int ronda = 0; ronda < 6000; ronda++) {
-        juego->modo = modos[ronda % 6];
+        juego->EmpezarModo(modos[ronda % 6]);
         juego->estado = Estado::Jugando;
         std::string texto;
         switch (ronda % 4) {
@@ -515,7 +538,7 @@ TEST_F(DespachoTest, FloodOfRandomAndTruncatedTexts) {
     EXPECT_EQ(n, 6000);
     // Still working after the flood.
     juego->IrAlMenu();
-    juego->modo = Modo::Todos;
+    juego->EmpezarModo(Modo::Todos);
     Recibir(R"({"t":"hola","id":2,"p":[1,2,3]})");
     EXPECT_EQ(juego->estado, Estado::Jugando);
     EXPECT_EQ(juego->MiId, 2);

@@ -2,10 +2,10 @@
 // a failed connection without a service, and the battle-royale round's plane and spectator.
 #include "Prueba.h"
 
-#include "game/MensajesServidor.h"
 #include "platform/store/Files.h"
 #include "player/Controles.h"
 #include "player/PuntoArma.h"
+#include "reglas/Apodo.h"
 #include "world/Bioma.h"
 #include "world/Mundo.h"
 
@@ -22,7 +22,7 @@ protected:
 };
 
 bool PareceInventado(const std::string& s) {
-    return Juego::EsApodoInventado(s);
+    return Apodos::EsInventado(s);
 }
 
 TEST_F(PrimerArranqueTest, NicknameRules) {
@@ -108,8 +108,8 @@ TEST_F(JuegoTest, SoloWavesComeThreeSecondsInAndFiveAfterAClearedWave) {
     ASSERT_FALSE(juego->Enemigos.empty());
     // Every alien of the wave stands 55-80 m away (the play area is wide enough here for no clamping).
     for (const EnemigoEstado& e : juego->Enemigos) {
-        float d =
-            glm::length(vec2(e.Posicion.x, e.Posicion.z) - vec2(juego->Local.Posicion.x, juego->Local.Posicion.z));
+        vec3 yo = Yo().transform().position();
+        float d = glm::length(vec2(e.Posicion.x, e.Posicion.z) - vec2(yo.x, yo.z));
         EXPECT_GE(d, 55.0f - 0.01f);
         EXPECT_LE(d, 80.0f + 0.01f);
         EXPECT_EQ(e.Oleada, 1);
@@ -119,13 +119,18 @@ TEST_F(JuegoTest, SoloWavesComeThreeSecondsInAndFiveAfterAClearedWave) {
     EXPECT_EQ(juego->oleada, 1);
 
     // The last alien dies: the reward at once, the next wave 5 s later.
+    // The supplies: one grenade (never above six) and a magazine for every weapon carried.
     int puntos = juego->puntos;
-    juego->Local.Granadas = 6;
+    Yo().Granadas = 5;
+    Yo().Armas[0]->Reserva = 0;
     juego->Enemigos.clear();
     Fotogramas(1);
     EXPECT_EQ(juego->puntos, puntos + 250);
     EXPECT_EQ(juego->AvisoTexto, "SECTOR ASEGURADO  +250");
-    EXPECT_EQ(juego->Local.Granadas, 6);
+    EXPECT_EQ(Yo().Granadas, 6);
+    EXPECT_EQ(Yo().Armas[0]->Reserva, Yo().Armas[0]->Def->Cargador);
+    Fotogramas(1);
+    EXPECT_EQ(Yo().Granadas, 6);
     Fotogramas(298);
     EXPECT_EQ(juego->oleada, 1);
     Fotogramas(3);
@@ -140,35 +145,43 @@ TEST_F(JuegoTest, KillsScoreAndDropAtMostTwelveTimes) {
     juego->EnemigoAbatido(elite);
     EXPECT_EQ(juego->bajas, 2);
     EXPECT_EQ(juego->puntos, 400);
-    EXPECT_EQ(juego->Local.MarcaBaja, 1.0f);
+    EXPECT_EQ(Yo().MarcaBaja, 1.0f);
+    Mundo& mundo = *Mundo::I;
+    const int mapa = mundo.PuntosDelMapa;
     for (int i = 0; i < 400; i++) juego->EnemigoAbatido(elite);
-    EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa + 12));
-    // The valley's own points come first, in the world's order; the drops follow them.
-    EXPECT_GT(juego->PuntosMapa, 0);
-    for (size_t i = 0; i < juego->PuntosMundo.size(); i++) {
-        const PuntoArmaEstado& p = juego->PuntosMundo[i];
-        EXPECT_EQ(p.Indice, static_cast<int>(i));
-        if (static_cast<int>(i) < juego->PuntosMapa) continue;
-        EXPECT_TRUE(p.Tipo == Tipo(TipoArma::Fusil) || p.Tipo == Tipo(TipoArma::Escopeta) ||
-                    p.Tipo == Tipo(TipoArma::Francotirador) || p.Tipo == PuntoBotiquin);
+    EXPECT_EQ(mundo.PuntosArma.size(), static_cast<size_t>(mapa + 12));
+    // The valley's own points come first, in the world's order; the drops follow them, as loose items on the
+    // ground that can be taken.
+    EXPECT_GT(mapa, 0);
+    for (size_t i = 0; i < mundo.PuntosArma.size(); i++) {
+        PuntoArma* p = mundo.PuntosArma[i].get();
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(p->Indice, static_cast<int>(i));
+        if (static_cast<int>(i) < mapa) continue;
+        EXPECT_TRUE(p->Tipo == Tipo(TipoArma::Fusil) || p->Tipo == Tipo(TipoArma::Escopeta) ||
+                    p->Tipo == Tipo(TipoArma::Francotirador) || p->Tipo == PuntoBotiquin);
+        EXPECT_TRUE(p->Suelta && p->Disponible);
+        EXPECT_EQ(p->object().name(), "Suelta" + std::to_string(i));
     }
+    // Leaving takes the drops' objects with it.
+    Ref<PuntoArma> ultima = mundo.PuntosArma.back();
     juego->IrAlMenu();
-    EXPECT_EQ(juego->PuntosMundo.size(), static_cast<size_t>(juego->PuntosMapa));
+    Fotogramas(1);
+    EXPECT_EQ(mundo.PuntosArma.size(), static_cast<size_t>(mapa));
+    EXPECT_FALSE(ultima);
 }
 
 TEST_F(JuegoTest, TheValleysWeaponPointsFollowTheWorldAndItsHeavyWeaponsOnlyTheAssassinMode) {
     ASSERT_NE(Mundo::I, nullptr);
-    ASSERT_EQ(juego->PuntosMapa, Mundo::I->PuntosDelMapa);
     auto pesadas = [&](bool disponibles) {
         int n = 0;
-        for (int i = 0; i < juego->PuntosMapa; i++) {
+        for (int i = 0; i < Mundo::I->PuntosDelMapa; i++) {
             PuntoArma* p = Mundo::I->PuntosArma[static_cast<size_t>(i)].get();
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(juego->PuntosMundo[static_cast<size_t>(i)].Tipo, p->Tipo);
             if (p->SoloAsesino) {
                 n++;
-                EXPECT_EQ(juego->PuntosMundo[static_cast<size_t>(i)].Disponible, disponibles) << i;
                 EXPECT_EQ(p->Disponible, disponibles) << i;
+                EXPECT_EQ(p->object().activeSelf(), disponibles) << i;
             }
         }
         EXPECT_GT(n, 0);
@@ -271,14 +284,17 @@ TEST_F(JuegoTest, LeavingAMatchResetsIt) {
     juego->Remotos.push_back(RemotoEstado{});
     juego->Feed.push_back({"x", 99.0f, false});
     juego->MiEquipo = 1;
-    juego->Capturas = {3, 2};
-    juego->BanderaPortador = {5, 6};
+    Reglas<ReglasBandera>().Capturas = {3, 2};
+    Reglas<ReglasBandera>().BanderaPortador = {5, 6};
     juego->FinTitulo = "FIN";
     juego->Vehiculos.resize(1);
     juego->Vehiculos[0].Origen = vec3(4, 0, 4);
     juego->Vehiculos[0].Posicion = vec3(50, 0, 50);
     juego->Vehiculos[0].Dano = 2;
-    juego->Local.Vehiculo = 0;
+    Yo().Vehiculo = 0;
+    // A map point taken during the match is offered again after it.
+    PuntoArma* tomado = Mundo::I->PuntosArma[0].get();
+    tomado->Disponible = false;
     juego->IrAlMenu();
     EXPECT_EQ(juego->estado, Estado::Menu);
     EXPECT_EQ(juego->modo, Modo::Solo);
@@ -287,10 +303,14 @@ TEST_F(JuegoTest, LeavingAMatchResetsIt) {
     EXPECT_TRUE(juego->Remotos.empty());
     EXPECT_TRUE(juego->Feed.empty());
     EXPECT_EQ(juego->MiEquipo, -1);
-    EXPECT_EQ(juego->Capturas, (std::array<int, 2>{0, 0}));
-    EXPECT_EQ(juego->BanderaPortador, (std::array<int, 2>{-1, -1}));
+    // The flags went with the mode's rules; a new flag match starts from nothing.
+    EXPECT_EQ(juego->Reglas<ReglasBandera>(), nullptr);
+    EnPartida(Modo::Bandera);
+    EXPECT_EQ(Reglas<ReglasBandera>().Capturas, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(Reglas<ReglasBandera>().BanderaPortador, (std::array<int, 2>{-1, -1}));
     EXPECT_FALSE(juego->FinTitulo.has_value());
-    EXPECT_EQ(juego->Local.Vehiculo, -1);
+    EXPECT_EQ(Yo().Vehiculo, -1);
+    EXPECT_TRUE(tomado->Disponible);
     EXPECT_EQ(juego->Vehiculos[0].Posicion, vec3(4, 0, 4));
     EXPECT_FALSE(juego->Vehiculos[0].Destruido());
 }
@@ -324,28 +344,29 @@ TEST_F(JuegoTest, AllyAndTargetQueries) {
 
 TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
     EnPartida(Modo::Batalla);
+    ReglasBatalla& ronda = Reglas<ReglasBatalla>();
     Recibir(R"({"t":"fase","f":"espera","seg":20})");
     EXPECT_TRUE(juego->EnAvion());
-    EXPECT_FLOAT_EQ(juego->EsperaHasta, Time::now() + 20.0f);
+    EXPECT_FLOAT_EQ(ronda.EsperaHasta, Time::now() + 20.0f);
     Fotogramas(1);
-    EXPECT_TRUE(juego->AvionVisible);
-    EXPECT_FLOAT_EQ(glm::length(vec2(juego->AvionPos.x, juego->AvionPos.z)), 150.0f);
-    EXPECT_FLOAT_EQ(juego->AvionPos.y, 95.0f);
+    EXPECT_TRUE(ronda.AvionVisible);
+    EXPECT_FLOAT_EQ(glm::length(vec2(ronda.AvionPos.x, ronda.AvionPos.z)), 150.0f);
+    EXPECT_FLOAT_EQ(ronda.AvionPos.y, 95.0f);
     // A second "espera" does not start another round.
-    juego->Local.EnAvion = false;
-    juego->Botin.push_back(PuntoArmaEstado{});
+    Yo().FaseAire = Jugador::Aire::Suelo;
+    ronda.Botin.push_back(Ref<PuntoArma>{});
     Recibir(R"({"t":"fase","f":"espera","seg":10})");
     EXPECT_FALSE(juego->EnAvion());
-    EXPECT_EQ(juego->Botin.size(), 1u);
-    juego->Local.EnAvion = true;
+    EXPECT_EQ(ronda.Botin.size(), 1u);
+    Yo().FaseAire = Jugador::Aire::Avion;
 
     // The flight: altitude 0 means 95 m, 0.2 s means 1 s.
     Recibir(R"({"t":"fase","f":"juego","a":[-100,0],"b":[100,0],"alto":0,"dur":0.2,"trans":0})");
-    EXPECT_EQ(juego->FaseBR, "juego");
+    EXPECT_EQ(ronda.FaseBR, "juego");
     EXPECT_FALSE(juego->PuedeSaltar());
     Fotogramas(30);
-    EXPECT_FLOAT_EQ(juego->AvionPos.y, 95.0f);
-    EXPECT_NEAR(juego->AvionPos.x, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(ronda.AvionPos.y, 95.0f);
+    EXPECT_NEAR(ronda.AvionPos.x, 0.0f, 0.5f);
     EXPECT_TRUE(juego->EnAvion());
     Fotogramas(31);
     EXPECT_TRUE(juego->PuedeSaltar());
@@ -353,26 +374,28 @@ TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
     EXPECT_FALSE(juego->EnAvion());
     EXPECT_EQ(juego->MensajeGrande, "¡SALTO! ¡SALTO! ¡SALTO!");
     // 3 m under the plane, already falling for one frame.
-    EXPECT_LE(juego->Local.Posicion.y, 92.0f);
-    EXPECT_GT(juego->Local.Posicion.y, 91.9f);
-    EXPECT_TRUE(juego->AvionVisible);
+    EXPECT_LE(Yo().transform().position().y, 92.0f);
+    EXPECT_GT(Yo().transform().position().y, 91.9f);
+    EXPECT_TRUE(ronda.AvionVisible);
     Fotogramas(16);
-    EXPECT_FALSE(juego->AvionVisible);
+    EXPECT_FALSE(ronda.AvionVisible);
 
     // A late joiner sees the plane where it is; a route needs two values at each end.
     Recibir(R"({"t":"fase","f":"juego","a":[0,0],"b":[100,0],"alto":120,"dur":10,"trans":5})");
     Fotogramas(1);
-    EXPECT_NEAR(juego->AvionPos.x, 50.0f, 0.5f);
-    EXPECT_FLOAT_EQ(juego->AvionPos.y, 120.0f);
+    EXPECT_NEAR(ronda.AvionPos.x, 50.0f, 0.5f);
+    EXPECT_FLOAT_EQ(ronda.AvionPos.y, 120.0f);
     EXPECT_NEAR(juego->AvionSaleEn(), 5.0f, 0.05f);
     Recibir(R"({"t":"fase","f":"otra","a":[0,0,0],"b":[1,1]})");
-    EXPECT_EQ(juego->FaseBR, "otra");
+    EXPECT_EQ(ronda.FaseBR, "otra");
     EXPECT_NEAR(juego->AvionSaleEn(), 5.0f, 0.05f);
 
-    // Phases belong to battle royale only.
-    juego->modo = Modo::Todos;
+    // Phases belong to battle royale only: another mode ignores them and no round starts.
+    EnPartida(Modo::Todos);
     Recibir(R"({"t":"fase","f":"espera","seg":5})");
-    EXPECT_EQ(juego->FaseBR, "otra");
+    EXPECT_EQ(juego->Reglas<ReglasBatalla>(), nullptr);
+    EXPECT_FALSE(juego->EnAvion());
+    EXPECT_EQ(Avisos("[Red]"), 0);
 }
 
 TEST_F(JuegoTest, SpectatorCyclesThroughLivingPlayersById) {
@@ -390,17 +413,18 @@ TEST_F(JuegoTest, SpectatorCyclesThroughLivingPlayersById) {
     avion.Id = 3;
     avion.EnAvion = true;
     juego->Remotos = {a, b, c, muerto, avion};
+    ReglasBatalla& ronda = Reglas<ReglasBatalla>();
     std::vector<std::string> vistos;
     for (int i = 0; i < 4; i++) {
-        Controles::CambiarArma = i > 0;
-        juego->Espectar(1.0f / 60.0f);
-        vistos.push_back(juego->Espectando.value_or(""));
+        Mando mando;
+        mando.CambiarArma = i > 0;
+        ronda.Espectar(1.0f / 60.0f, mando);
+        vistos.push_back(ronda.Espectando.value_or(""));
     }
-    Controles::CambiarArma = false;
     EXPECT_EQ(vistos, (std::vector<std::string>{"Primero", "Segundo", "Tercero", "Primero"}));
     juego->Remotos.clear();
-    juego->Espectar(1.0f / 60.0f);
-    EXPECT_FALSE(juego->Espectando.has_value());
+    ronda.Espectar(1.0f / 60.0f, Mando{});
+    EXPECT_FALSE(ronda.Espectando.has_value());
 }
 
 } // namespace

@@ -378,7 +378,7 @@ TEST_F(PartidaEnLineaTest, AMatchStartsPlaysAndEndsWithTheServer) {
                            R"({"t":"tomar","k":4})",
                            R"({"t":"accion","a":"recargar"})",
                        }));
-    EXPECT_EQ(juego->Local.MarcaImpacto, 1.0f);
+    EXPECT_EQ(Jugador::I->MarcaImpacto, 1.0f);
 
     // The server goes away: back to the menu with the reason.
     server.dropNewest();

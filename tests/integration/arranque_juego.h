@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-class Guion : public Component {
+class EntradaDePrueba : public Component {
 public:
     std::function<void()> Entrada;
 
@@ -26,6 +26,18 @@ protected:
         if (Entrada) Entrada();
     }
 };
+
+// n real frames of the app; `entrada` feeds each one (given the frame's number from 0) before anything
+// reads the input.
+inline void FotogramasCon(EntradaDePrueba& feeder, int n, const std::function<void(int)>& entrada = {}) {
+    for (int i = 0; i < n; i++) {
+        feeder.Entrada = [&entrada, i] {
+            if (entrada) entrada(i);
+        };
+        App::frame();
+    }
+    feeder.Entrada = {};
+}
 
 // Starts the headless app with a fresh data folder named after `prefijo`; returns that folder.
 inline std::filesystem::path ArrancarAppDePrueba(const std::string& prefijo) {

@@ -128,9 +128,9 @@ TEST_F(JugadorPrueba, LasManosSonCajasConLosColoresDelAvatarYSostienenLasDosArma
     Fotogramas(30);
     EXPECT_NEAR(pistola->localPosition().y, 0.0f, 1e-3f);
 
-    // Another look chosen shows on the next set of weapons.
-    int avatar = juego->MiAvatar;
-    juego->MiAvatar = 2;
+    // Another look worn shows on the next set of weapons.
+    int avatar = jugador->Avatar;
+    jugador->Vestir(2, juego->MiColor);
     jugador->Reiniciar(Pos(), 0.0f, true);
     Scene::flushDestroys();
     fusil = jugador->Manos()->transform().find("fusil");
@@ -138,7 +138,7 @@ TEST_F(JugadorPrueba, LasManosSonCajasConLosColoresDelAvatarYSostienenLasDosArma
     ASSERT_NE(fusil->find("BrazoAtras"), nullptr);
     auto* otra = fusil->find("BrazoAtras")->object().get<MeshRenderer>();
     EXPECT_EQ(otra->material()->color(), Avatares::Manga(2, juego->MiColor));
-    juego->MiAvatar = avatar;
+    jugador->Vestir(avatar, juego->MiColor);
 }
 
 TEST_F(JugadorPrueba, AndarBalanceaLasManosYQuietoNo) {

@@ -36,12 +36,12 @@ protected:
     static inline Juego* juego = nullptr;
     static inline Mundo* mundo = nullptr;
     static inline Jugador* jugador = nullptr;
-    static inline Guion* guion = nullptr;
+    static inline EntradaDePrueba* guion = nullptr;
 
     static void SetUpTestSuite() {
         dir = ArrancarAppDePrueba("tarvok-jugador-");
         Physics::install();
-        guion = &Scene::create("Guion").add<Guion>();
+        guion = &Scene::create("Entrada").add<EntradaDePrueba>();
         juego = &Scene::create("Juego").add<Juego>();
         mundo = Mundo::I;
         jugador = Jugador::I;
@@ -88,15 +88,7 @@ protected:
     }
 
     // n frames of 1/60 s; the script gets the frame's number from 0.
-    void Fotogramas(int n, const std::function<void(int)>& entrada = {}) {
-        for (int i = 0; i < n; i++) {
-            guion->Entrada = [&entrada, i] {
-                if (entrada) entrada(i);
-            };
-            App::frame();
-        }
-        guion->Entrada = {};
-    }
+    void Fotogramas(int n, const std::function<void(int)>& entrada = {}) { FotogramasCon(*guion, n, entrada); }
     // A key pressed on one frame and let go on the next.
     void Pulsar(Key k) {
         Fotogramas(1, [k](int) { Input::pressKey(k); });

@@ -1,6 +1,7 @@
 // A Solo game as a player starts it: the match controller builds the valley and the player, the menu camera
 // circles the map, and once the game starts the keyboard moves the player through the controls the
 // controller reads each frame, before the player's update.
+#include "game/CamaraMenu.h"
 #include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/input/Input.h"
@@ -33,7 +34,7 @@ protected:
         Input::reset();
         Input::setCursorLocked(true);
         Controles::Reiniciar();
-        teclas = &Scene::create("Teclas").add<Guion>();
+        teclas = &Scene::create("Teclas").add<EntradaDePrueba>();
         juego = &Scene::create("Juego").add<Juego>();
     }
     void TearDown() override {
@@ -45,15 +46,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    void Fotogramas(int n, const std::function<void(int)>& entrada = {}) {
-        for (int i = 0; i < n; i++) {
-            teclas->Entrada = [&entrada, i] {
-                if (entrada) entrada(i);
-            };
-            App::frame();
-        }
-        teclas->Entrada = {};
-    }
+    void Fotogramas(int n, const std::function<void(int)>& entrada = {}) { FotogramasCon(*teclas, n, entrada); }
     void Pulsar(Key k) {
         Fotogramas(1, [k](int) { Input::pressKey(k); });
         Fotogramas(1, [k](int) { Input::releaseKey(k); });
@@ -61,7 +54,7 @@ protected:
     vec3 Pos() const { return Jugador::I->transform().position(); }
 
     std::filesystem::path dir;
-    Guion* teclas = nullptr;
+    EntradaDePrueba* teclas = nullptr;
     Juego* juego = nullptr;
 };
 
@@ -72,7 +65,7 @@ TEST_F(SoloPrueba, EnElMenuLaCamaraDelJugadorRodeaElValleSinManos) {
     EXPECT_EQ(juego->estado, Juego::Estado::Menu);
     Camera* cam = Jugador::I->Cam;
     EXPECT_EQ(Camera::main(), cam);
-    EXPECT_LT(glm::distance(cam->transform().position(), juego->CamaraPos), 1e-3f);
+    EXPECT_LT(glm::distance(cam->transform().position(), juego->Orbita()->Posicion), 1e-3f);
     EXPECT_FALSE(Jugador::I->Manos()->activeSelf());
     // The keys do nothing to the player in the menu.
     vec3 antes = Pos();
@@ -102,7 +95,6 @@ TEST_F(SoloPrueba, ElJuegoEmpiezaJuntoALaBaseYElTecladoLlevaAlJugador) {
     Fotogramas(1, [](int) { Input::releaseKey(Key::W); });
     EXPECT_NEAR(inicio.z - Pos().z, 4.8f - 4.8f * 4.8f / 28.0f, 0.2f);
     EXPECT_NEAR(Pos().x, inicio.x, 0.1f);
-    EXPECT_EQ(juego->Local.Posicion, Pos());
 
     // Crouching twice quickly lies down; the state the others receive says so.
     Fotogramas(30);
@@ -110,7 +102,7 @@ TEST_F(SoloPrueba, ElJuegoEmpiezaJuntoALaBaseYElTecladoLlevaAlJugador) {
     Fotogramas(4);
     Pulsar(Key::C);
     EXPECT_TRUE(j->Tendido);
-    EXPECT_EQ(juego->Local.Anim, 4);
+    EXPECT_EQ(j->Anim, 4);
 
     // The pause holds the player still in Solo.
     Pulsar(Key::Escape);

@@ -13,6 +13,7 @@
 #include "platform/util/Image.h"
 #include "player/Controles.h"
 #include "player/Jugador.h"
+#include "player/PuntoArma.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
 #include "world/Praderas.h"
@@ -34,8 +35,8 @@ public:
 protected:
     void update(float dt) override {
         if (Entrada) Entrada();
-        Controles::Actualizar(true);
-        if (Jugador::I) Jugador::I->Actualizar(dt);
+        const Mando& mando = Controles::Actualizar(true);
+        if (Jugador::I) Jugador::I->Actualizar(dt, mando);
     }
 };
 
@@ -62,6 +63,7 @@ protected:
         Input::reset();
         Input::setCursorLocked(true);
         Controles::Reiniciar();
+        PuntoArma::Instalar();
         mundo = &Scene::create("Mundo").add<Mundo>();
         mundo->Construir(Bioma::Valle());
         Jugador::CargarCamara();

@@ -8,7 +8,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
 #include "player/Avatares.h"
-#include "player/DefArma.h"
+#include "player/ArmaEnMano.h"
+#include "reglas/DefArma.h"
 #include "player/Jugador.h"
 #include "player/ModelosArma.h"
 #include "world/Paleta.h"
@@ -126,11 +127,11 @@ TEST(DefArmaTest, UnArmaNuevaLlenaCargadorYReserva) {
 TEST(DefArmaTest, ElFrancotiradorSuenaPorLaRamaPorDefecto) {
     Sonidos::Sintetizar();
     ASSERT_NE(Sonidos::Francotirador, nullptr);
-    EXPECT_EQ(DefArma::De(TipoArma::Francotirador).Sonido(), Sonidos::Francotirador);
-    EXPECT_EQ(DefArma::De(TipoArma::Fusil).Sonido(), Sonidos::Rifle);
-    EXPECT_EQ(DefArma::De(TipoArma::FusilAK).Sonido(), Sonidos::AK);
-    EXPECT_EQ(DefArma::De(TipoArma::Bate).Sonido(), Sonidos::Lanzar);
-    EXPECT_EQ(DefArma::De(TipoArma::Minigun).Sonido(), Sonidos::Minigun);
+    EXPECT_EQ(Sonidos::DeArma(TipoArma::Francotirador), Sonidos::Francotirador);
+    EXPECT_EQ(Sonidos::DeArma(TipoArma::Fusil), Sonidos::Rifle);
+    EXPECT_EQ(Sonidos::DeArma(TipoArma::FusilAK), Sonidos::AK);
+    EXPECT_EQ(Sonidos::DeArma(TipoArma::Bate), Sonidos::Lanzar);
+    EXPECT_EQ(Sonidos::DeArma(TipoArma::Minigun), Sonidos::Minigun);
 }
 
 TEST(AvataresTest, CualquierIndiceNombraUnaDeLasCincoMiradas) {

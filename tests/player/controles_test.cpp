@@ -68,11 +68,11 @@ TEST_F(ControlesTest, ATouchThatStartsOnAButtonNeverBecomesTheStick) {
     Controles::Distribuir();
     vec2 salto = Controles::BSaltar.centro;
     frame([&] { Input::touchBegin(1, salto); });
-    EXPECT_TRUE(Controles::Saltar);
+    EXPECT_TRUE(Controles::Actual.Saltar);
     frame([&] { Input::touchMove(1, {200.0f, 800.0f}); }); // slides into the stick area
-    EXPECT_FALSE(Controles::Saltar);
+    EXPECT_FALSE(Controles::Actual.Saltar);
     EXPECT_FALSE(Controles::JoystickActivo);
-    EXPECT_EQ(Controles::Mirar, vec2(0.0f));
+    EXPECT_EQ(Controles::Actual.Mirar, vec2(0.0f));
 }
 
 TEST_F(ControlesTest, ASecondTouchOnTheLeftWhileTheStickIsHeldLooks) {
@@ -82,8 +82,8 @@ TEST_F(ControlesTest, ASecondTouchOnTheLeftWhileTheStickIsHeldLooks) {
     frame([] { Input::touchBegin(2, {500.0f, 600.0f}); });
     frame([] { Input::touchMove(2, {510.0f, 590.0f}); });
     // 0.16 degrees per pixel at 1080 lines; dragging up looks up.
-    EXPECT_NEAR(Controles::Mirar.x, 1.6f, 1e-4f);
-    EXPECT_NEAR(Controles::Mirar.y, 1.6f, 1e-4f);
+    EXPECT_NEAR(Controles::Actual.Mirar.x, 1.6f, 1e-4f);
+    EXPECT_NEAR(Controles::Actual.Mirar.y, 1.6f, 1e-4f);
     EXPECT_TRUE(Controles::JoystickActivo);
 }
 
@@ -92,47 +92,47 @@ TEST_F(ControlesTest, PushingTheStickFarForwardLatchesSprintUntilPulledBackOrLif
     vec2 c(300.0f, 800.0f);
     frame([&] { Input::touchBegin(1, c); });
     frame([&] { Input::touchMove(1, c + vec2(0.0f, -1.3f * R)); });
-    EXPECT_TRUE(Controles::Correr);
-    EXPECT_NEAR(Controles::Mover.y, 1.0f, 1e-4f);
+    EXPECT_TRUE(Controles::Actual.Correr);
+    EXPECT_NEAR(Controles::Actual.Mover.y, 1.0f, 1e-4f);
     // The stick floats: the centre was dragged to one radius behind the finger.
     EXPECT_NEAR(Controles::JoystickCentro.y, c.y - 0.3f * R, 1e-3f);
     frame([&] { Input::touchMove(1, Controles::JoystickCentro + vec2(0.0f, -0.8f * R)); });
-    EXPECT_TRUE(Controles::Correr);
+    EXPECT_TRUE(Controles::Actual.Correr);
     frame([&] { Input::touchMove(1, Controles::JoystickCentro + vec2(0.0f, -0.4f * R)); });
-    EXPECT_FALSE(Controles::Correr);
+    EXPECT_FALSE(Controles::Actual.Correr);
     // Latch again, then lift the finger.
     frame([&] { Input::touchMove(1, Controles::JoystickCentro + vec2(0.0f, -1.3f * R)); });
-    EXPECT_TRUE(Controles::Correr);
+    EXPECT_TRUE(Controles::Actual.Correr);
     frame([&] { Input::touchEnd(1, Controles::JoystickCentro); });
-    EXPECT_FALSE(Controles::Correr);
+    EXPECT_FALSE(Controles::Actual.Correr);
     frame([&] { Input::touchBegin(3, c); });
     frame([&] { Input::touchMove(3, c + vec2(0.0f, -0.9f * R)); });
-    EXPECT_FALSE(Controles::Correr);
+    EXPECT_FALSE(Controles::Actual.Correr);
 }
 
 TEST_F(ControlesTest, TheFireButtonFiresAndSteersAtEightyPercent) {
     Controles::Distribuir();
     vec2 f = Controles::BDisparar.centro;
     frame([&] { Input::touchBegin(4, f); });
-    EXPECT_TRUE(Controles::DisparoPulsado);
+    EXPECT_TRUE(Controles::Actual.DisparoPulsado);
     frame([&] { Input::touchMove(4, f + vec2(10.0f, 0.0f)); });
-    EXPECT_TRUE(Controles::Disparando);
-    EXPECT_FALSE(Controles::DisparoPulsado);
-    EXPECT_NEAR(Controles::Mirar.x, 10.0f * 0.16f * 0.8f, 1e-4f);
+    EXPECT_TRUE(Controles::Actual.Disparando);
+    EXPECT_FALSE(Controles::Actual.DisparoPulsado);
+    EXPECT_NEAR(Controles::Actual.Mirar.x, 10.0f * 0.16f * 0.8f, 1e-4f);
     frame([&] { Input::touchEnd(4, f); });
     frame();
-    EXPECT_FALSE(Controles::Disparando);
+    EXPECT_FALSE(Controles::Actual.Disparando);
 }
 
 TEST_F(ControlesTest, WhileDeadTheTakeButtonIsLiveAndAlsoSwitchesWeapon) {
     Controles::Distribuir();
     vec2 b = Controles::BArma.centro;
     frame([&] { Input::touchBegin(1, b); });
-    EXPECT_FALSE(Controles::Tomar); // alive and nothing to take
+    EXPECT_FALSE(Controles::Actual.Tomar); // alive and nothing to take
     Controles::JugadorVivo = false;
     frame([&] { Input::touchBegin(2, b); });
-    EXPECT_TRUE(Controles::Tomar);
-    EXPECT_TRUE(Controles::CambiarArma);
+    EXPECT_TRUE(Controles::Actual.Tomar);
+    EXPECT_TRUE(Controles::Actual.CambiarArma);
 }
 
 TEST_F(ControlesTest, LeavingPlayFreesEveryFinger) {
@@ -142,7 +142,7 @@ TEST_F(ControlesTest, LeavingPlayFreesEveryFinger) {
     EXPECT_FALSE(Controles::JoystickActivo);
     frame([] { Input::touchMove(1, {300.0f, 700.0f}); });
     EXPECT_FALSE(Controles::JoystickActivo); // the old finger has no role any more
-    EXPECT_EQ(Controles::Mover, vec2(0.0f));
+    EXPECT_EQ(Controles::Actual.Mover, vec2(0.0f));
 }
 
 TEST_F(ControlesTest, KeyboardAndMouseOnDesktop) {
@@ -151,37 +151,73 @@ TEST_F(ControlesTest, KeyboardAndMouseOnDesktop) {
         Input::pressKey(Key::W);
         Input::pressKey(Key::D);
     });
-    EXPECT_NEAR(Controles::Mover.x, std::sqrt(0.5f), 1e-5f);
-    EXPECT_NEAR(Controles::Mover.y, std::sqrt(0.5f), 1e-5f);
-    EXPECT_FALSE(Controles::Correr);
+    EXPECT_NEAR(Controles::Actual.Mover.x, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(Controles::Actual.Mover.y, std::sqrt(0.5f), 1e-5f);
+    EXPECT_FALSE(Controles::Actual.Correr);
     frame([] {
         Input::releaseKey(Key::D);
         Input::pressKey(Key::LeftShift);
     });
-    EXPECT_TRUE(Controles::Correr);
+    EXPECT_TRUE(Controles::Actual.Correr);
 
     // The first click locks the cursor; the next one fires.
     frame([] { Input::pressMouse(MouseButton::Left, {10, 10}); });
-    EXPECT_FALSE(Controles::DisparoPulsado);
+    EXPECT_FALSE(Controles::Actual.DisparoPulsado);
     EXPECT_TRUE(Input::cursorLocked());
     frame([] {
         Input::releaseMouse(MouseButton::Left, {10, 10});
         Input::pressMouse(MouseButton::Left, {10, 10});
         Input::moveMouse({20, 5}, {10, -5});
     });
-    EXPECT_TRUE(Controles::DisparoPulsado);
-    EXPECT_TRUE(Controles::Disparando);
-    EXPECT_NEAR(Controles::Mirar.x, 10 * 0.22f, 1e-4f);
-    EXPECT_NEAR(Controles::Mirar.y, 5 * 0.22f, 1e-4f);
+    EXPECT_TRUE(Controles::Actual.DisparoPulsado);
+    EXPECT_TRUE(Controles::Actual.Disparando);
+    EXPECT_NEAR(Controles::Actual.Mirar.x, 10 * 0.22f, 1e-4f);
+    EXPECT_NEAR(Controles::Actual.Mirar.y, 5 * 0.22f, 1e-4f);
 
     frame([] {
         Input::pressKey(Key::Q);
         Input::pressKey(Key::Escape);
     });
-    EXPECT_TRUE(Controles::CambiarArma);
-    EXPECT_TRUE(Controles::Tomar);
-    EXPECT_TRUE(Controles::Pausa);
+    EXPECT_TRUE(Controles::Actual.CambiarArma);
+    EXPECT_TRUE(Controles::Actual.Tomar);
+    EXPECT_TRUE(Controles::Actual.Pausa);
     EXPECT_FALSE(Input::cursorLocked());
+}
+
+// A tap that touches and lifts within one frame still presses the button, and leaves no finger held.
+TEST_F(ControlesTest, AQuickTapWithinOneFrameStillPressesTheButton) {
+    Controles::Distribuir();
+    struct Case {
+        vec2 donde;
+        bool Mando::*boton;
+    };
+    const Case cases[] = {
+        {Controles::BSaltar.centro, &Mando::Saltar},
+        {Controles::BDisparar.centro, &Mando::DisparoPulsado},
+        {Controles::BRecargar.centro, &Mando::Recargar},
+        {Controles::BPausa.centro, &Mando::Pausa},
+    };
+    int id = 10;
+    for (const Case& c : cases) {
+        frame([&] {
+            Input::touchBegin(id, c.donde);
+            Input::touchEnd(id, c.donde);
+        });
+        EXPECT_TRUE(Controles::Actual.*c.boton) << c.donde.x << "," << c.donde.y;
+        // Released at once: the next frame fires nothing and steers nothing.
+        frame();
+        EXPECT_FALSE(Controles::Actual.Disparando);
+        EXPECT_FALSE(Controles::Actual.*c.boton);
+        id++;
+    }
+    // A quick tap in the stick's area leaves no stick behind.
+    frame([] {
+        Input::touchBegin(20, {300.0f, 800.0f});
+        Input::touchEnd(20, {300.0f, 800.0f});
+    });
+    frame();
+    EXPECT_FALSE(Controles::JoystickActivo);
+    EXPECT_EQ(Controles::Actual.Mover, vec2(0.0f));
 }
 
 } // namespace

@@ -1,15 +1,21 @@
-// The wire formats: every text the client sends, byte for byte, and how server records are read.
-#include "game/MensajesCliente.h"
-#include "game/MensajesServidor.h"
+// The wire formats: every text the client sends, byte for byte, and how server texts are read into their
+// records, the snapshot's packed arrays into typed entries.
+#include "reglas/MensajesCliente.h"
+#include "reglas/MensajesServidor.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <stdexcept>
 
 namespace {
 
-Json J(const char* text) {
-    return *json::parse(text);
+// The record of type T read from a server text (which must be of that type).
+template <class T> T Leer(const std::string& texto) {
+    std::string tipo;
+    MensajeServidor m = Msg::Leer(texto, tipo);
+    return std::get<T>(m);
 }
 
 TEST(MensajesTest, NumbersAreWrittenInvariantWithAtMostThreeDecimals) {
@@ -68,8 +74,8 @@ TEST(MensajesTest, EveryClientTextIsByteForByte) {
 }
 
 TEST(MensajesTest, RecordsReadByNameWithDefaultsForWhatIsMissing) {
-    auto hola = Msg::Leer<MsgHola>(J(R"({"t":"hola","id":7,"sala":"s1","desconocido":[1,2],"p":[1,2,3],
-                                          "yaw":90.5,"equipo":1,"bases":[1,2,3,4,5,6]})"));
+    auto hola = Leer<MsgHola>(R"({"t":"hola","id":7,"sala":"s1","desconocido":[1,2],"p":[1,2,3],
+                                  "yaw":90.5,"equipo":1,"bases":[1,2,3,4,5,6]})");
     EXPECT_EQ(*hola.t, "hola");
     EXPECT_EQ(hola.id, 7);
     EXPECT_EQ(*hola.sala, "s1");
@@ -82,18 +88,119 @@ TEST(MensajesTest, RecordsReadByNameWithDefaultsForWhatIsMissing) {
     EXPECT_FALSE(hola.ext.has_value());
 
     // Absent and empty arrays are told apart; wrong kinds read as defaults.
-    auto s = Msg::Leer<MsgEstado>(J(R"({"t":"s","en":[],"j":[1,"x",null],"segundos":"diez","oleada":3.9})"));
+    auto s = Leer<MsgEstado>(R"({"t":"s","en":[],"armas":[1,"x",null,1],"segundos":"diez","oleada":3.9})");
     ASSERT_TRUE(s.en.has_value());
     EXPECT_TRUE(s.en->empty());
     EXPECT_FALSE(s.veh.has_value());
-    EXPECT_EQ(*s.j, (std::vector<float>{1.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(s.j.has_value());
+    EXPECT_EQ(*s.armas, (std::vector<int>{1, 0, 0, 1}));
     EXPECT_EQ(s.segundos, 0);
     EXPECT_EQ(s.oleada, 3); // truncated
+}
 
-    // A record read from a text that is not an object is all defaults.
-    auto nada = Msg::Leer<MsgMuerte>(J("[1,2,3]"));
-    EXPECT_FALSE(nada.t.has_value());
-    EXPECT_EQ(nada.v, 0);
+TEST(MensajesTest, TypesPickTheirRecordAndBadTextsAreRefused) {
+    struct Case {
+        const char* texto;
+        size_t indice; // of the record in MensajeServidor: 0 unknown, 9 MsgPlasma, 17 MsgAuto, 22 MsgEntraSale
+    };
+    const Case cases[] = {
+        {R"({"t":"auto","k":1})", 17},      {R"({"t":"vrevive","k":1})", 17}, {R"({"t":"vexplota"})", 17},
+        {R"({"t":"entra","id":3})", 22},    {R"({"t":"sale","id":3})", 22},   {R"({"t":"pe"})", 9},
+        {R"({"t":"desconocido"})", 0},      {R"({"x":1})", 0},                {R"({"t":7})", 0},
+    };
+    for (const Case& c : cases) {
+        std::string tipo;
+        EXPECT_EQ(Msg::Leer(c.texto, tipo).index(), c.indice) << c.texto;
+    }
+    std::string tipo;
+    Msg::Leer(R"({"t":"sale"})", tipo);
+    EXPECT_EQ(tipo, "sale");
+    for (const char* malo : {"no es json", "", "[1,2,3]", "42", "{\"t\":\"aviso\""})
+        EXPECT_THROW(Msg::Leer(malo, tipo), std::runtime_error) << malo;
+}
+
+TEST(MensajesTest, ARosterWithoutItsRequiredArraysIsRefusedWhole) {
+    struct Case {
+        const char* texto;
+        const char* motivo;
+    };
+    const Case cases[] = {
+        {R"({"t":"lista","apodos":[]})", "lista sin ids"},
+        {R"({"t":"lista","ids":[1,5],"apodos":["a"],"colores":[0,1],"bajas":[0,0],"muertes":[0,0],"puntos":[0,0]})",
+         "lista: faltan apodos"},
+        {R"({"t":"lista","ids":[1],"apodos":["a"],"bajas":[0],"muertes":[0],"puntos":[0]})", "lista: faltan colores"},
+        {R"({"t":"lista","ids":[1],"apodos":["a"],"colores":[0],"bajas":[0],"muertes":[0]})", "lista: faltan puntos"},
+    };
+    for (const Case& c : cases) {
+        std::string tipo;
+        try {
+            Msg::Leer(c.texto, tipo);
+            ADD_FAILURE() << c.texto;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.motivo);
+        }
+    }
+    // Optional arrays may be short; the ids' own length rules.
+    auto l = Leer<MsgLista>(R"({"t":"lista","ids":[1,2],"apodos":["a","b"],"colores":[0,1],"bajas":[0,0],
+        "muertes":[0,0],"puntos":[3,4],"equipos":[1]})");
+    EXPECT_EQ(l.ids->size(), 2u);
+    EXPECT_EQ(Msg::En(l.equipos, 1, -1), -1);
+}
+
+TEST(MensajesTest, TheSnapshotDecodesCompleteEntriesOnly) {
+    auto s = Leer<MsgEstado>(R"({"t":"s",
+        "j":[5.9,1,2,3,90,-10,10,3,55,20,1,9.5,  6,7,7,7],
+        "en":[100,1,5,0,5,45, 101,0,6,0,6,90, 102,0],
+        "veh":[10,0,10,180,6, 20,0,20,0,-1, 30,0],
+        "vv":[80,1, 30,2, 5],
+        "zona":[1,2,80,3,4,40,30,1,2.7],
+        "ban":[1,5,0,5,1, 2.5,7,0,7,-1],"cap":[2,3],
+        "vip":[1,2,3,90,40,3]})");
+    ASSERT_EQ(s.j->size(), 1u);
+    const JugadorEnEstado& a = (*s.j)[0];
+    EXPECT_EQ(a.Id, 5); // read from 5.9
+    EXPECT_EQ(a.Posicion, vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(a.Yaw, 90.0f);
+    EXPECT_FLOAT_EQ(a.Pitch, -10.0f);
+    EXPECT_EQ(a.Arma, 10);
+    EXPECT_EQ(a.Anim, 3);
+    EXPECT_FLOAT_EQ(a.Vida, 55.0f);
+    EXPECT_FLOAT_EQ(a.Escudo, 20.0f);
+    EXPECT_TRUE(a.Vivo);
+    EXPECT_FLOAT_EQ(a.Muestra, 9.5f);
+    ASSERT_EQ(s.en->size(), 2u);
+    EXPECT_EQ((*s.en)[0].Tipo, 1);
+    EXPECT_EQ((*s.en)[1].Posicion, vec3(6, 0, 6));
+    ASSERT_EQ(s.veh->size(), 2u);
+    EXPECT_EQ((*s.veh)[0].Conductor, 6);
+    EXPECT_FLOAT_EQ((*s.veh)[1].Yaw, 0.0f);
+    ASSERT_EQ(s.vv->size(), 2u);
+    EXPECT_EQ((*s.vv)[1].Dano, 2);
+    ASSERT_TRUE(s.zona.has_value());
+    EXPECT_EQ(s.zona->Siguiente, vec3(3, 4, 40));
+    EXPECT_TRUE(s.zona->Cerrando);
+    EXPECT_EQ(s.zona->Fase, 2);
+    ASSERT_TRUE(s.ban.has_value());
+    EXPECT_EQ((*s.ban)[0].Portador, 1);
+    EXPECT_EQ((*s.ban)[1].Estado, 2);
+    EXPECT_EQ((*s.ban)[1].Posicion, vec3(7, 0, 7));
+    EXPECT_EQ(*s.cap, (std::array<int, 2>{2, 3}));
+    ASSERT_TRUE(s.vip.has_value());
+    EXPECT_EQ(s.vip->Estado, 3);
+
+    // Parts too short to be whole are absent; captures need exactly two values.
+    auto corto = Leer<MsgEstado>(R"({"t":"s","zona":[1,2,3],"ban":[0,0,0,0,0,0,0,0,0],"cap":[9,9,9],"vip":[1,2]})");
+    EXPECT_FALSE(corto.zona || corto.ban || corto.cap || corto.vip);
+}
+
+TEST(MensajesTest, RoomCountsReadWhatTheyCan) {
+    auto s = Msg::LeerSalas(R"({"coop":3,"br":"x","escolta":2.9,"otro":1})");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->coop, 3);
+    EXPECT_EQ(s->br, 0);
+    EXPECT_EQ(s->escolta, 2);
+    EXPECT_FALSE(Msg::LeerSalas("[1]").has_value());
+    EXPECT_FALSE(Msg::LeerSalas("<html>").has_value());
 }
 
 TEST(MensajesTest, PositionsIdsAndOutOfRangeNumbers) {
@@ -116,14 +223,15 @@ TEST(MensajesTest, PositionsIdsAndOutOfRangeNumbers) {
     EXPECT_EQ(Msg::Entero(-1e20f), INT_MIN);
 
     // Huge numbers from the wire saturate instead of overflowing.
-    auto m = Msg::Leer<MsgMuerte>(J(R"({"v":1e300,"k":-1e300,"a":99999999999999999999,"cabeza":-5})"));
+    auto m = Leer<MsgMuerte>(R"({"t":"muerte","v":1e300,"k":-1e300,"a":99999999999999999999,"cabeza":-5})");
     EXPECT_EQ(m.v, INT_MAX);
     EXPECT_EQ(m.k, INT_MIN);
     EXPECT_EQ(m.a, INT_MAX);
     EXPECT_EQ(m.cabeza, -5);
-    auto s = Msg::Leer<MsgEstado>(J(R"({"ts":1e300,"j":[-1e300]})"));
+    auto s = Leer<MsgEstado>(R"({"t":"s","ts":1e300,"j":[-1e300,1,1,1,1,1,1,1,1e300,1,1,1]})");
     EXPECT_TRUE(std::isfinite(s.ts));
-    EXPECT_TRUE(std::isfinite((*s.j)[0]));
+    EXPECT_EQ((*s.j)[0].Id, INT_MIN);
+    EXPECT_TRUE(std::isfinite((*s.j)[0].Vida));
 }
 
 } // namespace

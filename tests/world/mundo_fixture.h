@@ -6,6 +6,7 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
+#include "player/PuntoArma.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
 
@@ -15,6 +16,7 @@ inline Mundo& MundoDePrueba() {
     if (!m) {
         resources::addRoot(TARVOK_RESOURCES);
         Paleta::Cargar();
+        PuntoArma::Instalar();
         m = &Scene::create("Mundo").add<Mundo>();
         m->Construir(Bioma::Valle());
         Scene::flushDestroys();

@@ -9,7 +9,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Render.h"
-#include "player/DefArma.h"
+#include "player/ArmaEnMano.h"
+#include "reglas/DefArma.h"
 #include "player/PuntoArma.h"
 #include "world/Praderas.h"
 
@@ -195,9 +196,9 @@ TEST(MundoTest, LosPuntosDelModoAsesinoSoloSeVenEnEseModo) {
     };
     ASSERT_EQ(asesinos().size(), 3u);
     for (PuntoArma* p : asesinos()) EXPECT_FALSE(p->object().activeInHierarchy() || p->Disponible);
-    m.ArmasDeModo(true);
+    PuntoArma::ArmasDeModo(m.PuntosArma, true);
     for (PuntoArma* p : asesinos()) EXPECT_TRUE(p->object().activeInHierarchy() && p->Disponible);
-    m.ArmasDeModo(false);
+    PuntoArma::ArmasDeModo(m.PuntosArma, false);
     for (PuntoArma* p : asesinos()) EXPECT_FALSE(p->object().activeInHierarchy() || p->Disponible);
     // The other points are never touched.
     for (auto& r : m.PuntosArma)

@@ -403,3 +403,8 @@ void setClipboard(const std::string& text) {
 }
 
 } // namespace App
+
+// Declared with the input module; defined here, beside the one table that maps SDL's keys to ours.
+Key Input::keyFromName(const std::string& name) {
+    return App::mapKey(SDL_GetScancodeFromName(name.c_str()));
+}

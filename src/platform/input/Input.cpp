@@ -94,6 +94,7 @@ void beginFrame() {
     for (Touch& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.delta = vec2(0.0f);
+        t.pressed = false;
     }
 }
 
@@ -172,8 +173,9 @@ void touchBegin(int id, vec2 pos) {
         t->phase = TouchPhase::Began;
         t->position = pos;
         t->delta = vec2(0.0f);
+        t->pressed = true;
     } else {
-        s.touches.push_back({id, TouchPhase::Began, pos, vec2(0.0f)});
+        s.touches.push_back({id, TouchPhase::Began, pos, vec2(0.0f), true});
     }
     pushPointer(InputEventType::MouseDown, pos, id);
 }
@@ -193,6 +195,7 @@ void touchEnd(int id, vec2 pos, bool cancelled) {
     if (!t) return;
     t->delta += pos - t->position;
     t->position = pos;
+    // Ended wins the phase, but `pressed` keeps the press of a finger that began this same frame.
     t->phase = cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
     pushPointer(InputEventType::MouseUp, pos, id);
 }

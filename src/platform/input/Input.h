@@ -28,6 +28,7 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
     vec2 position{0.0f}; // pixels, top-left origin
     vec2 delta{0.0f};    // movement since the previous frame
+    bool pressed = false; // touched down this frame; still true when it also lifted within the frame
 };
 
 enum class InputEventType { MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Text, Scroll };
@@ -75,6 +76,10 @@ void setMobile(bool mobile);
 // Asks the platform for the on-screen keyboard (mobile) and text events.
 void setTextInput(bool on);
 bool textInputActive();
+
+// The key of an SDL key name ("w", "space", "left shift", case ignored); Key::None for a name SDL does not know
+// or a key this module does not track.
+Key keyFromName(const std::string& name);
 
 // --- Feeding (the app's event pump, headless drivers and tests) ---
 void beginFrame(); // clears the per-frame edges, deltas and events

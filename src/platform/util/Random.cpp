@@ -1,5 +1,7 @@
 #include "platform/util/Random.h"
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 
 static uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }

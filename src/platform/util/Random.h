@@ -2,7 +2,7 @@
 // Random::global() is the one shared generator for code that needs no fixed sequence.
 #pragma once
 
-#include "platform/scene/Math.h"
+#include "platform/util/Vec.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 #include "platform/util/Noise.h"
 #include "platform/util/Random.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,0 +1,54 @@
+// Scripted play: timed input read from a file and fed, frame by frame, through the same input path as the
+// devices (keys, mouse and touches are OR-ed with the real ones as usual), so a script drives the game
+// exactly as a player would. One command a line, time in seconds from the start of the run:
+//   T tecla NOMBRE abajo|arriba        SDL key names: w, space, left shift...
+//   T raton mover DX DY                pixels
+//   T raton izquierdo|derecho|medio abajo|arriba
+//   T rueda N                          clicks, positive away from the player
+//   T toque ID abajo|mueve|arriba X Y  X, Y as fractions 0..1 of the screen
+//   T captura FILE.png                 the frame's picture, once drawn
+//   T salir
+// "#" starts a comment. The component must be the first one to update in a frame.
+#pragma once
+
+#include "platform/input/Input.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
+
+#include <string>
+#include <vector>
+
+class Guion : public Component {
+public:
+    enum class Tipo : int32_t { Tecla, RatonMover, RatonBoton, Rueda, Toque, Captura, Salir };
+    struct Orden {
+        float T = 0.0f; // seconds from the start of the run (the unscaled clock)
+        Tipo Que = Tipo::Salir;
+        Key Tecla = Key::None;
+        MouseButton Boton = MouseButton::Left;
+        bool Abajo = false;   // keys and buttons: pressed (true) or released
+        int Toque = 0;        // touches: the finger id
+        int Fase = 0;         // touches: 0 down, 1 moving, 2 up
+        vec2 V{0.0f};         // mouse motion in pixels, wheel clicks in y, touch position as fractions
+        std::string Archivo;  // picture to write
+        int Linea = 0;        // where it was read
+    };
+
+    // Reads a script's text into orders sorted by time; false with `error` naming the first bad line.
+    static bool Leer(const std::string& texto, std::vector<Orden>& ordenes, std::string& error);
+    // The same for a file.
+    static bool Cargar(const std::string& ruta, std::vector<Orden>& ordenes, std::string& error);
+
+    std::vector<Orden> Ordenes; // what is left to do, in time order
+
+protected:
+    void awake() override;
+    void update(float dt) override;
+    void onDestroy() override;
+
+private:
+    void Ejecutar(const Orden& o);
+
+    size_t siguiente = 0;               // next order to run
+    std::vector<std::string> capturas;  // pictures to write once this frame is drawn
+};

@@ -1,0 +1,38 @@
+// The two team modes on this side: capture the flag (both flags, their carriers and the captures, from the
+// welcome's bases and the snapshots) and escort (the escorted person and where he is taken).
+#pragma once
+
+#include "game/Partida.h"
+#include "game/ReglasModo.h"
+
+#include <array>
+#include <optional>
+
+class ReglasBandera : public ReglasModo {
+public:
+    explicit ReglasBandera(Juego& partido) : ReglasModo(partido) {}
+
+    // --- Flags, read by the interface ---
+    std::array<int, 2> Capturas{0, 0};       // captures by red and blue
+    std::array<int, 2> BanderaEstado{0, 0};  // flag states as the server gives them
+    std::array<int, 2> BanderaPortador{-1, -1};
+    std::array<vec3, 2> BanderaPos{vec3(0.0f), vec3(0.0f)};
+    std::array<vec3, 2> Bases{vec3(0.0f), vec3(0.0f)};
+
+    void Hola(const MsgHola& m) override;
+    void Estado(const MsgEstado& m) override;
+    void DespuesDelJugador(float dt, const Mando& mando) override;
+    // The enemy flag is carried by us.
+    bool LlevoBandera() const;
+};
+
+class ReglasEscolta : public ReglasModo {
+public:
+    explicit ReglasEscolta(Juego& partido) : ReglasModo(partido) {}
+
+    std::optional<ProtegidoEstado> Protegido; // after a welcome that names the extraction point
+
+    void Hola(const MsgHola& m) override;
+    void Estado(const MsgEstado& m) override;
+    void Blancos(std::vector<vec3>& out) const override;
+};
