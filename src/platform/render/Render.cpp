@@ -341,11 +341,10 @@ namespace {
 // layers: brightness times the share of the camera's layers it reaches times the share of its layers the
 // camera draws. A scene of its own on one layer (the title backdrop) thus keeps its own sun, and the world
 // camera keeps the world's.
+// The named sun wins ties and anything within half its score, so the world camera keeps it even beside a
+// brighter lamp of the world, while a backdrop's own sun still beats a world sun that reaches every layer.
 Light* chooseSun(const Camera& cam) {
     Light* named = st().settings.sun.get();
-    if (named && named->isActiveAndEnabled() && named->type == LightType::Directional &&
-        (named->cullingMask & cam.cullingMask))
-        return named;
     Light* best = nullptr;
     float bestScore = 0.0f;
     for (Light* l : Light::all()) {
@@ -355,6 +354,7 @@ Light* chooseSun(const Camera& cam) {
         float f = static_cast<float>(shared);
         float score = l->intensity * (f / static_cast<float>(std::popcount(cam.cullingMask))) *
                       (f / static_cast<float>(std::popcount(l->cullingMask)));
+        if (l == named) score *= 2.0f;
         if (score > bestScore) {
             bestScore = score;
             best = l;
