@@ -2,18 +2,34 @@
 // and reads back to the same values.
 #include "FuzzCommon.h"
 
-#include "platform/store/Files.h"
 #include "platform/store/Settings.h"
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();
-    static const std::string path = "/tmp/tarvok-fuzz-settings-" + std::to_string(::getpid()) + ".json";
-    files::writeAtomic(path, std::string_view(reinterpret_cast<const char*>(data), size));
+    // One folder per run; what the store moves aside is cleared after each input.
+    static const std::string dir = "/tmp/tarvok-fuzz-settings-" + std::to_string(::getpid());
+    static const std::string path = dir + "/settings.json";
+    static bool made = std::filesystem::create_directories(dir);
+    (void)made;
+    struct Tidy {
+        ~Tidy() {
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(dir, ec))
+                if (e.path().filename() != "settings.json") std::filesystem::remove(e.path(), ec);
+        }
+    } tidy;
+    {
+        // A plain write: the store's own save is what must be atomic, not the fuzzer's input.
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
     SettingsStore first(path);
     if (first.keepsFile()) return 0;
     // Values a game would read, by every kind.
