@@ -58,7 +58,7 @@ void Jugador::awake() {
     Cam->allowMsaa = true;
     Cam->isMain = true;
     camara.add<AudioListener>();
-    // TODO: the post-processing component of the graphics settings goes on this camera.
+    // TODO(graphics): the post-processing component of the graphics settings goes on this camera.
 
     Object& m = Scene::create("Manos");
     m.setLayer(CapaJugador);
@@ -88,7 +88,7 @@ void Jugador::awake() {
     luzFogonazo->intensity = 0.0f;
 
     Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
-    // TODO: the parachute on the player's layer (drop plane and parachute).
+    // TODO(drop plane and parachute): the parachute on the player's layer.
 }
 
 void Jugador::onDestroy() {
@@ -119,7 +119,7 @@ void Jugador::Actualizar(float dt, const Mando& entrada) {
     if (mando.Camara) CambiarCamara();
 
     // 3. Body display.
-    // TODO: show, shadow-only or hide the own body by air phase, death, view and vehicle (character bodies).
+    // TODO(character bodies): show, shadow-only or hide the own body by air phase, death, view and vehicle.
 
     // 4. Wind: only falling and parachuting are heard. The plane ride runs instead of the rest.
     float viento = 0.0f;
@@ -129,12 +129,12 @@ void Jugador::Actualizar(float dt, const Mando& entrada) {
         viento = 0.25f;
     Sonidos::VientoA(viento);
     if (FaseAire == Aire::Avion) {
-        // TODO: the plane ride (drop plane and parachute).
+        // TODO(drop plane and parachute): the plane ride.
         return;
     }
 
     // 5. A dead driver leaves the vehicle.
-    // TODO: Bajar(true) when dead in a vehicle (vehicles).
+    // TODO(vehicles): Bajar(true) when dead in a vehicle.
 
     // 6-7. On foot, or dead.
     if (Vivo())
@@ -149,12 +149,12 @@ void Jugador::EnPie(float dt) {
 
     // 6.1 In the air after the plane: the fall runs instead.
     if (FaseAire != Aire::Suelo) {
-        // TODO: the free fall and the parachute (drop plane and parachute).
+        // TODO(drop plane and parachute): the free fall and the parachute.
         return;
     }
 
     // 6.2 Vehicles.
-    // TODO: VehiculoCerca within 4.5 m, Conducir while driving, Subir on the vehicle button (vehicles).
+    // TODO(vehicles): VehiculoCerca within 4.5 m, Conducir while driving, Subir on the vehicle button.
 
     // 6.3 Look, then the body turns with the yaw alone.
     Mirar();
@@ -237,7 +237,7 @@ void Jugador::EnPie(float dt) {
     Cam->transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
 
     // 6.18 Body.
-    // TODO: the body holds the weapon, rolls or lies and moves with velPlano and the pitch (character bodies).
+    // TODO(character bodies): the body holds the weapon, rolls or lies and moves with velPlano and the pitch.
 
     // 6.19 Splashes while wading.
     if (EnAgua && glm::dot(deseo, deseo) > 0.1f && ahora - ultimoChapoteo > 0.45f) {
@@ -252,10 +252,10 @@ void Jugador::EnPie(float dt) {
     VistaEfectos(dt);
 
     // 6.23 Nearby points, medical kit, overlays, weapons, shields and the muzzle flash.
-    // TODO: ArmaCerca, BotiquinCerca and the automatic medical kit (shooting and damage).
+    // TODO(shooting and damage): ArmaCerca, BotiquinCerca and the automatic medical kit.
     Curado = std::max(0.0f, Curado - 1.2f * dt);
     ManejarArmas(dt);
-    // TODO: Escudos(dt), the offline shield and health regeneration (shooting and damage).
+    // TODO(shooting and damage): Escudos(dt), the offline shield and health regeneration.
     Fogonazos();
     GolpeVisible = std::max(0.0f, GolpeVisible - 1.6f * dt);
     MarcaImpacto = std::max(0.0f, MarcaImpacto - 4.0f * dt);
@@ -267,7 +267,7 @@ void Jugador::Muerto(float dt) {
     if (Object* m = manos.get()) m->setActive(false);
     if (Object* f = fogonazo.get()) f->setActive(false);
     if (luzFogonazo) luzFogonazo->intensity = 0.0f;
-    // TODO: the body falls away from DireccionUltimoGolpe and lies still (character bodies).
+    // TODO(character bodies): the body falls away from DireccionUltimoGolpe and lies still.
     CamaraMuerte(dt);
 }
 
@@ -291,12 +291,12 @@ void Jugador::Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas) {
     Vida = VidaMax;
     vivoAntes = true;
     FaseAire = Aire::Suelo;
-    // TODO: hide the parachute (drop plane and parachute).
+    // TODO(drop plane and parachute): hide the parachute.
     if (armasNuevas) Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
     Apuntando = false;
     UltimoDano = -99.0f;
     GolpeVisible = 0.0f;
-    // TODO: Bajar(true) out of any vehicle (vehicles).
+    // TODO(vehicles): Bajar(true) out of any vehicle.
     rodarHasta = 0.0f;
     Agachar(false, true);
     altoCam = 1.62f;
@@ -472,7 +472,7 @@ void Jugador::ManejarArmas(float dt) {
     if (!a) return;
 
     // 1. Taking a weapon point.
-    // TODO: TomarArma on ArmaCerca when the take button was pressed (shooting and damage).
+    // TODO(shooting and damage): TomarArma on ArmaCerca when the take button was pressed.
 
     // 2. Switching to the other slot.
     if (mando.CambiarArma) {
@@ -482,7 +482,7 @@ void Jugador::ManejarArmas(float dt) {
     }
 
     // 3. Melee.
-    // TODO: Golpear on the strike button, or on fire with the bat (shooting and damage).
+    // TODO(shooting and damage): Golpear on the strike button, or on fire with the bat.
 
     // 4. Aiming: never with the bat or the minigun; the aim button toggles it.
     if (a->Def->Tipo == TipoArma::Bate || a->Def->Tipo == TipoArma::Minigun) {
@@ -493,7 +493,7 @@ void Jugador::ManejarArmas(float dt) {
     }
 
     // 5-6. Reloads, trigger, aim test, firing and the pump and bolt motion.
-    // TODO: reloading, firing, the aim test and the pump and bolt motion (shooting and damage).
+    // TODO(shooting and damage): reloading, firing, the aim test and the pump and bolt motion.
 
     // 6.6 The model eases back to its rest pose (after a switch, a kick or a reload).
     if (Object* m = a->Modelo.get()) {
@@ -503,7 +503,7 @@ void Jugador::ManejarArmas(float dt) {
     }
 
     // 7-8. Melee progress and grenades.
-    // TODO: ProcesarGolpe and the grenade throw (shooting and damage, projectiles).
+    // TODO(shooting and damage): ProcesarGolpe and the grenade throw.
 }
 
 void Jugador::Fogonazos() {

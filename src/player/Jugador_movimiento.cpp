@@ -102,7 +102,7 @@ void Jugador::Teletransportar() {
     vec3 destino = teles[pareja] + transform().forward() * 1.6f;
     destino.y = mundo->Altura(destino.x, destino.z) + 0.05f;
     Colocar(destino);
-    // TODO: the teleport flash and its sound at both pads (visual effects).
+    // TODO(visual effects): the teleport flash and its sound at both pads.
     enTele = true;
     velY = -2.0f;
     Temblar(0.25f);

@@ -193,6 +193,23 @@ TEST_F(JuegoTest, TheValleysWeaponPointsFollowTheWorldAndItsHeavyWeaponsOnlyTheA
     pesadas(false);
 }
 
+TEST_F(JuegoTest, APlayStartsArmedInTheChosenLook) {
+    juego->MiAvatar = 3;
+    juego->MiColor = 6;
+    juego->IniciarSolo();
+    EXPECT_EQ(Yo().Avatar, 3);
+    EXPECT_EQ(Yo().Color, 6);
+    ASSERT_NE(Yo().ArmaEnMano(), nullptr);
+    EXPECT_EQ(Yo().ArmaEnMano()->Def->Tipo, TipoArma::Fusil);
+    EXPECT_TRUE(Yo().Manos()->activeSelf());
+    // Leaving and starting again rebuilds the rules: the first wave is 3 s away again.
+    Fotogramas(60);
+    juego->IrAlMenu();
+    EXPECT_EQ(juego->Reglas<ReglasOleadas>(), nullptr);
+    juego->IniciarSolo();
+    EXPECT_NEAR(Reglas<ReglasOleadas>().ProximaOleada(), Time::now() + 3.0f, 1e-4f);
+}
+
 TEST_F(JuegoTest, CampaignMissionsCallTheirOwnWaves) {
     juego->EmpezarCampana(Bioma::Valle());
     EXPECT_EQ(juego->estado, Estado::Jugando);

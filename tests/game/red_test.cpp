@@ -351,6 +351,15 @@ TEST_F(PartidaEnLineaTest, AMatchStartsPlaysAndEndsWithTheServer) {
     EXPECT_NE(ultimo.find(",3],\"r\":[90,0],\"a\":0,\"m\":0,\"tc\":"), std::string::npos) << ultimo;
     juego->Continuar();
 
+    // The state names the weapon the player holds now: the pistol after a switch.
+    Jugador::I->CambiarA(1, false);
+    size_t hasta = server.received().size();
+    Fotogramas(24);
+    ASSERT_TRUE(waitFor([&] { return server.received().size() >= hasta + 2; }));
+    const std::string conPistola = server.received().back();
+    EXPECT_NE(conPistola.find("\"a\":1,"), std::string::npos) << conPistola;
+    Jugador::I->CambiarA(0, false);
+
     // Outgoing events, in order.
     juego->Vehiculos.resize(1);
     juego->DisparoPropio(0, vec3(1, 2, 3), vec3(4, 5, 6));

@@ -264,4 +264,23 @@ TEST_F(JugadorPrueba, CaerBajoElTerrenoLoDevuelveEncima) {
     EXPECT_NEAR(jugador->AlturaSobreSuelo(), 0.0f, 0.25f); // landed on the terrain
 }
 
+// --- Driven without the controls ---
+
+// A body takes its input as a plain value each frame, so a bot can drive it without the devices.
+TEST_F(JugadorPrueba, UnMandoMueveElCuerpoSinPasarPorLosControles) {
+    // While defeated the match drives nobody; the bot's frames alone move the body.
+    juego->estado = Juego::Estado::Derrota;
+    Mando bot;
+    bot.Mover = vec2(0.0f, 1.0f);
+    bot.Correr = true;
+    vec3 inicio = Pos();
+    Fotogramas(60, [&](int) { jugador->Actualizar(1.0f / 60.0f, bot); });
+    juego->estado = Juego::Estado::Jugando;
+    EXPECT_TRUE(jugador->Corriendo);
+    EXPECT_NEAR(Rapidez(), 6.9f, 0.01f);
+    // Facing yaw 0, forward is +z.
+    EXPECT_GT(Pos().z - inicio.z, 5.0f);
+    EXPECT_NEAR(Pos().x, inicio.x, 0.01f);
+}
+
 } // namespace
