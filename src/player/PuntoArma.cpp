@@ -19,6 +19,14 @@ Object& pieza(Object& padre, int tipo, vec3 local, vec3 escala, const std::share
     return o;
 }
 
+// A new object under the world's root, so that a rebuild of the world takes it along.
+Object& BajoElMundo(const std::string& nombre) {
+    Object& o = Scene::create(nombre);
+    if (Mundo::I)
+        if (Object* raiz = Mundo::I->Raiz()) o.transform().setParent(&raiz->transform(), false);
+    return o;
+}
+
 } // namespace
 
 void PuntoArma::Instalar() {
@@ -35,10 +43,7 @@ void PuntoArma::Instalar() {
 }
 
 PuntoArma& PuntoArma::CrearSuelta(int k, vec3 suelo, int tipo) {
-    Object& o = Scene::create("Suelta" + std::to_string(k));
-    if (Mundo::I)
-        if (Object* raiz = Mundo::I->Raiz()) o.transform().setParent(&raiz->transform(), false);
-    PuntoArma& p = o.add<PuntoArma>();
+    PuntoArma& p = BajoElMundo("Suelta" + std::to_string(k)).add<PuntoArma>();
     p.Iniciar(k, tipo, suelo, nullptr, nullptr, true);
     p.Botin = true;
     p.Caduca = Time::now() + Oleadas::VidaSuelta;
@@ -49,10 +54,7 @@ PuntoArma& PuntoArma::CrearBotin(int i, vec3 suelo, int tipo, bool disponible) {
     // The palette caches both materials, so every spot shares them.
     auto pedestal = Paleta::Opaco(vec4(0.32f, 0.34f, 0.38f, 1.0f), 0.6f, 0.45f);
     auto luz = Paleta::Emisivo(vec4(0.2f, 0.6f, 1.0f, 1.0f), vec4(0.3f, 0.9f, 1.6f, 1.0f));
-    Object& o = Scene::create("Botin" + std::to_string(i));
-    if (Mundo::I)
-        if (Object* raiz = Mundo::I->Raiz()) o.transform().setParent(&raiz->transform(), false);
-    PuntoArma& p = o.add<PuntoArma>();
+    PuntoArma& p = BajoElMundo("Botin" + std::to_string(i)).add<PuntoArma>();
     p.Iniciar(i, tipo, suelo, pedestal, luz, false);
     p.Botin = true;
     p.Disponible = disponible;
