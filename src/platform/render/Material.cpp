@@ -53,7 +53,9 @@ struct Default {
 
 struct KindDefaults {
     std::vector<Default> entries;
-    void color(const char* n, vec4 srgb) { entries.push_back({MaterialProperty::id(n), color::toLinear(srgb), false, srgb}); }
+    void color(const char* n, vec4 srgb) {
+        entries.push_back({MaterialProperty::id(n), color::toLinear(srgb), false, srgb});
+    }
     void value(const char* n, vec4 v) { entries.push_back({MaterialProperty::id(n), v, false, v}); }
     void value(const char* n, float v) {
         vec4 x(v, 0.0f, 0.0f, 0.0f);
@@ -118,7 +120,9 @@ const std::array<KindDefaults, kKinds>& defaults() {
     return table;
 }
 
-const KindDefaults& defaultsOf(ShaderKind k) { return defaults()[static_cast<size_t>(k)]; }
+const KindDefaults& defaultsOf(ShaderKind k) {
+    return defaults()[static_cast<size_t>(k)];
+}
 
 PropertyValue& slotIn(std::vector<PropertyValue>& values, std::string_view name, PropertyType type) {
     int id = MaterialProperty::id(name);
@@ -131,6 +135,25 @@ PropertyValue& slotIn(std::vector<PropertyValue>& values, std::string_view name,
     values.back().id = id;
     values.back().type = type;
     return values.back();
+}
+
+// What each setter writes into its slot; materials and per-renderer blocks share them.
+void putColor(PropertyValue& v, vec4 srgb) {
+    v.value = srgb;
+    v.linear = color::toLinear(srgb);
+}
+
+void putVector(PropertyValue& v, vec4 x) {
+    v.value = v.linear = x;
+}
+
+void putFloat(PropertyValue& v, float x) {
+    v.value = v.linear = vec4(x, 0.0f, 0.0f, 0.0f);
+}
+
+void putTexture(PropertyValue& v, std::shared_ptr<Texture> t) {
+    v.texture = std::move(t);
+    v.target.reset();
 }
 
 const PropertyValue* findIn(const std::vector<PropertyValue>& values, int id) {
@@ -153,25 +176,19 @@ PropertyValue& MaterialPropertyBlock::slot(std::string_view name, PropertyType t
 }
 
 void MaterialPropertyBlock::setColor(std::string_view name, vec4 srgb) {
-    PropertyValue& v = slot(name, PropertyType::Color);
-    v.value = srgb;
-    v.linear = color::toLinear(srgb);
+    putColor(slot(name, PropertyType::Color), srgb);
 }
 
 void MaterialPropertyBlock::setVector(std::string_view name, vec4 x) {
-    PropertyValue& v = slot(name, PropertyType::Vector);
-    v.value = v.linear = x;
+    putVector(slot(name, PropertyType::Vector), x);
 }
 
 void MaterialPropertyBlock::setFloat(std::string_view name, float x) {
-    PropertyValue& v = slot(name, PropertyType::Float);
-    v.value = v.linear = vec4(x, 0.0f, 0.0f, 0.0f);
+    putFloat(slot(name, PropertyType::Float), x);
 }
 
 void MaterialPropertyBlock::setTexture(std::string_view name, std::shared_ptr<Texture> t) {
-    PropertyValue& v = slot(name, PropertyType::Texture);
-    v.texture = std::move(t);
-    v.target.reset();
+    putTexture(slot(name, PropertyType::Texture), std::move(t));
 }
 
 void MaterialPropertyBlock::clear() {
@@ -179,7 +196,9 @@ void MaterialPropertyBlock::clear() {
     version_++;
 }
 
-const PropertyValue* MaterialPropertyBlock::find(int id) const { return findIn(values_, id); }
+const PropertyValue* MaterialPropertyBlock::find(int id) const {
+    return findIn(values_, id);
+}
 
 // --- Materials ---
 std::shared_ptr<Material> Material::create(ShaderKind kind, std::string name) {
@@ -205,7 +224,8 @@ std::shared_ptr<Material> Material::create(ShaderKind kind, std::string name) {
         m->renderQueue = RenderQueue::kBackground;
         m->cull = CullMode::Off;
         break;
-    default: break;
+    default:
+        break;
     }
     return m;
 }
@@ -231,15 +251,24 @@ std::optional<ShaderKind> Material::kindFromName(std::string_view n) {
 
 const char* Material::kindName(ShaderKind k) {
     switch (k) {
-    case ShaderKind::Lit: return "Lit";
-    case ShaderKind::Unlit: return "Unlit";
-    case ShaderKind::Glow: return "Glow";
-    case ShaderKind::Terrain: return "Terrain";
-    case ShaderKind::Water: return "Water";
-    case ShaderKind::Sky: return "Sky";
-    case ShaderKind::Particle: return "Particle";
-    case ShaderKind::Grass: return "Grass";
-    case ShaderKind::Custom: return "Custom";
+    case ShaderKind::Lit:
+        return "Lit";
+    case ShaderKind::Unlit:
+        return "Unlit";
+    case ShaderKind::Glow:
+        return "Glow";
+    case ShaderKind::Terrain:
+        return "Terrain";
+    case ShaderKind::Water:
+        return "Water";
+    case ShaderKind::Sky:
+        return "Sky";
+    case ShaderKind::Particle:
+        return "Particle";
+    case ShaderKind::Grass:
+        return "Grass";
+    case ShaderKind::Custom:
+        return "Custom";
     }
     return "Custom";
 }
@@ -256,25 +285,19 @@ PropertyValue& Material::slot(std::string_view n, PropertyType type) {
 }
 
 void Material::setColor(std::string_view n, vec4 srgb) {
-    PropertyValue& v = slot(n, PropertyType::Color);
-    v.value = srgb;
-    v.linear = color::toLinear(srgb);
+    putColor(slot(n, PropertyType::Color), srgb);
 }
 
 void Material::setVector(std::string_view n, vec4 x) {
-    PropertyValue& v = slot(n, PropertyType::Vector);
-    v.value = v.linear = x;
+    putVector(slot(n, PropertyType::Vector), x);
 }
 
 void Material::setFloat(std::string_view n, float x) {
-    PropertyValue& v = slot(n, PropertyType::Float);
-    v.value = v.linear = vec4(x, 0.0f, 0.0f, 0.0f);
+    putFloat(slot(n, PropertyType::Float), x);
 }
 
 void Material::setTexture(std::string_view n, std::shared_ptr<Texture> t) {
-    PropertyValue& v = slot(n, PropertyType::Texture);
-    v.texture = std::move(t);
-    v.target.reset();
+    putTexture(slot(n, PropertyType::Texture), std::move(t));
 }
 
 void Material::setTexture(std::string_view n, std::shared_ptr<RenderTarget> t) {
@@ -283,7 +306,9 @@ void Material::setTexture(std::string_view n, std::shared_ptr<RenderTarget> t) {
     v.texture.reset();
 }
 
-const PropertyValue* Material::find(int id) const { return findIn(values_, id); }
+const PropertyValue* Material::find(int id) const {
+    return findIn(values_, id);
+}
 
 vec4 Material::getColor(std::string_view n) const {
     int id = MaterialProperty::id(n);
@@ -299,7 +324,9 @@ vec4 Material::getVector(std::string_view n) const {
     return vec4(0.0f);
 }
 
-float Material::getFloat(std::string_view n) const { return getVector(n).x; }
+float Material::getFloat(std::string_view n) const {
+    return getVector(n).x;
+}
 
 std::shared_ptr<Texture> Material::getTexture(std::string_view n) const {
     if (const PropertyValue* v = find(MaterialProperty::id(n))) return v->texture;
@@ -313,11 +340,16 @@ bool Material::hasProperty(std::string_view n) const {
 
 BlendMode Material::blendMode() const {
     switch (kind_) {
-    case ShaderKind::Glow: return BlendMode::Alpha;
-    case ShaderKind::Particle: return getFloat("_Blend") >= 0.5f ? BlendMode::Additive : BlendMode::Alpha;
-    case ShaderKind::Sky: return BlendMode::Opaque;
-    case ShaderKind::Grass: return BlendMode::Cutout;
-    default: break;
+    case ShaderKind::Glow:
+        return BlendMode::Alpha;
+    case ShaderKind::Particle:
+        return getFloat("_Blend") >= 0.5f ? BlendMode::Additive : BlendMode::Alpha;
+    case ShaderKind::Sky:
+        return BlendMode::Opaque;
+    case ShaderKind::Grass:
+        return BlendMode::Cutout;
+    default:
+        break;
     }
     if (renderQueue >= 2500) return BlendMode::Alpha;
     if (renderQueue >= RenderQueue::kAlphaTest) return BlendMode::Cutout;
