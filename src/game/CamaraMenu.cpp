@@ -18,5 +18,6 @@ void CamaraMenu::update(float) {
     Posicion = vec3(x, suelo + 14.0f, z);
     Mira = vec3(40.0f * std::cos(t + 2.4f), 16.0f, 40.0f * std::sin(t + 2.4f));
     if (Jugador* j = Jugador::I)
-        if (Camera* cam = j->Cam) cam->transform().setPositionAndRotation(Posicion, math::lookRotation(Mira - Posicion));
+        if (Camera* cam = j->Cam)
+            cam->transform().setPositionAndRotation(Posicion, math::lookRotation(Mira - Posicion));
 }

@@ -8,7 +8,7 @@
 
 class CamaraMenu : public Component {
 public:
-    bool Activa = true; // flying; set by the match controller each frame
+    bool Activa = true;              // flying; set by the match controller each frame
     vec3 Posicion{0.0f}, Mira{0.0f}; // where the camera stands and looks, valid while active
 
 protected:

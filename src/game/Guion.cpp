@@ -35,9 +35,12 @@ bool Entero(const std::string& s, int& v) {
 }
 
 bool AbajoArriba(const std::string& s, bool& abajo) {
-    if (s == "abajo") abajo = true;
-    else if (s == "arriba") abajo = false;
-    else return false;
+    if (s == "abajo")
+        abajo = true;
+    else if (s == "arriba")
+        abajo = false;
+    else
+        return false;
     return true;
 }
 
@@ -63,10 +66,14 @@ std::string LeerOrden(const std::vector<std::string>& w, Guion::Orden& o) {
         }
         if (n != 4) return "raton espera mover DX DY, o izquierdo|derecho|medio abajo|arriba";
         o.Que = Guion::Tipo::RatonBoton;
-        if (w[2] == "izquierdo") o.Boton = MouseButton::Left;
-        else if (w[2] == "derecho") o.Boton = MouseButton::Right;
-        else if (w[2] == "medio") o.Boton = MouseButton::Middle;
-        else return "botón del ratón desconocido \"" + w[2] + "\"";
+        if (w[2] == "izquierdo")
+            o.Boton = MouseButton::Left;
+        else if (w[2] == "derecho")
+            o.Boton = MouseButton::Right;
+        else if (w[2] == "medio")
+            o.Boton = MouseButton::Middle;
+        else
+            return "botón del ratón desconocido \"" + w[2] + "\"";
         if (!AbajoArriba(w[3], o.Abajo)) return "raton " + w[2] + " espera abajo o arriba";
         return "";
     }
@@ -79,10 +86,14 @@ std::string LeerOrden(const std::vector<std::string>& w, Guion::Orden& o) {
         o.Que = Guion::Tipo::Toque;
         if (n != 6) return "toque espera ID abajo|mueve|arriba X Y";
         if (!Entero(w[2], o.Toque)) return "toque espera un ID entero";
-        if (w[3] == "abajo") o.Fase = 0;
-        else if (w[3] == "mueve") o.Fase = 1;
-        else if (w[3] == "arriba") o.Fase = 2;
-        else return "toque espera abajo, mueve o arriba";
+        if (w[3] == "abajo")
+            o.Fase = 0;
+        else if (w[3] == "mueve")
+            o.Fase = 1;
+        else if (w[3] == "arriba")
+            o.Fase = 2;
+        else
+            return "toque espera abajo, mueve o arriba";
         if (!Numero(w[4], o.V.x) || !Numero(w[5], o.V.y) || o.V.x < 0.0f || o.V.x > 1.0f || o.V.y < 0.0f ||
             o.V.y > 1.0f)
             return "toque espera X e Y entre 0 y 1";
@@ -166,24 +177,31 @@ void Guion::Ejecutar(const Orden& o) {
     vec2 pantalla(static_cast<float>(App::width()), static_cast<float>(App::height()));
     switch (o.Que) {
     case Tipo::Tecla:
-        if (o.Abajo) Input::pressKey(o.Tecla);
-        else Input::releaseKey(o.Tecla);
+        if (o.Abajo)
+            Input::pressKey(o.Tecla);
+        else
+            Input::releaseKey(o.Tecla);
         break;
     case Tipo::RatonMover:
         Input::moveMouse(raton + o.V, o.V);
         break;
     case Tipo::RatonBoton:
-        if (o.Abajo) Input::pressMouse(o.Boton, raton);
-        else Input::releaseMouse(o.Boton, raton);
+        if (o.Abajo)
+            Input::pressMouse(o.Boton, raton);
+        else
+            Input::releaseMouse(o.Boton, raton);
         break;
     case Tipo::Rueda:
         Input::scrollWheel(vec2(0.0f, o.V.y));
         break;
     case Tipo::Toque: {
         vec2 p = o.V * pantalla;
-        if (o.Fase == 0) Input::touchBegin(o.Toque, p);
-        else if (o.Fase == 1) Input::touchMove(o.Toque, p);
-        else Input::touchEnd(o.Toque, p);
+        if (o.Fase == 0)
+            Input::touchBegin(o.Toque, p);
+        else if (o.Fase == 1)
+            Input::touchMove(o.Toque, p);
+        else
+            Input::touchEnd(o.Toque, p);
         break;
     }
     case Tipo::Captura:

@@ -26,12 +26,12 @@ public:
         Tipo Que = Tipo::Salir;
         Key Tecla = Key::None;
         MouseButton Boton = MouseButton::Left;
-        bool Abajo = false;   // keys and buttons: pressed (true) or released
-        int Toque = 0;        // touches: the finger id
-        int Fase = 0;         // touches: 0 down, 1 moving, 2 up
-        vec2 V{0.0f};         // mouse motion in pixels, wheel clicks in y, touch position as fractions
-        std::string Archivo;  // picture to write
-        int Linea = 0;        // where it was read
+        bool Abajo = false;  // keys and buttons: pressed (true) or released
+        int Toque = 0;       // touches: the finger id
+        int Fase = 0;        // touches: 0 down, 1 moving, 2 up
+        vec2 V{0.0f};        // mouse motion in pixels, wheel clicks in y, touch position as fractions
+        std::string Archivo; // picture to write
+        int Linea = 0;       // where it was read
     };
 
     // Reads a script's text into orders sorted by time; false with `error` naming the first bad line.
@@ -49,6 +49,6 @@ protected:
 private:
     void Ejecutar(const Orden& o);
 
-    size_t siguiente = 0;               // next order to run
-    std::vector<std::string> capturas;  // pictures to write once this frame is drawn
+    size_t siguiente = 0;              // next order to run
+    std::vector<std::string> capturas; // pictures to write once this frame is drawn
 };

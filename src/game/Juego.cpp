@@ -82,9 +82,7 @@ void Juego::Arrancar() {
     // What the lower layers ask of the match.
     Destructible::EnLinea = [] { return Juego::I && Juego::I->EnLinea(); };
     Jugador::Enlaces.EnLinea = [] { return Juego::I && Juego::I->EnLinea(); };
-    Jugador::Enlaces.CamaraDelPartido = [] {
-        return Juego::I && Juego::I->reglas && Juego::I->reglas->CamaraPropia();
-    };
+    Jugador::Enlaces.CamaraDelPartido = [] { return Juego::I && Juego::I->reglas && Juego::I->reglas->CamaraPropia(); };
     Jugador::Enlaces.Teletransportado = [] {
         if (Juego::I) Juego::I->EnviarYa();
     };

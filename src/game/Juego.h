@@ -93,8 +93,8 @@ public:
     int ArmaGolpe = -1; // weapon reported with the next alien hit; set only around a melee blow
 
     // --- Others in the match, until their components exist (records of Partida.h) ---
-    std::vector<RemotoEstado> Remotos;   // in creation order
-    std::vector<EnemigoEstado> Enemigos; // in creation order
+    std::vector<RemotoEstado> Remotos;     // in creation order
+    std::vector<EnemigoEstado> Enemigos;   // in creation order
     std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
     Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
 
@@ -210,21 +210,21 @@ private:
     void ArmaTomada(const MsgArma& m);
 
     // --- Helpers ---
-    void Arrancar();                   // the start-up sequence
-    void ColocarJugador();             // start-up step 5: the spawn by the base, armed
+    void Arrancar();                                       // the start-up sequence
+    void ColocarJugador();                                 // start-up step 5: the spawn by the base, armed
     void Empezar(const Bioma& b, bool oleadasAutomaticas); // the start shared by Solo and a campaign mission
-    void EnviarEstado();               // the periodic "e"
-    void PuntosNormales(bool asesino); // the map's weapon points for a mode
-    void GuardarIdentidad();           // stores nickname, colour and body
-    void RegistrarPosicion();          // the play log's position line, once a second
+    void EnviarEstado();                                   // the periodic "e"
+    void PuntosNormales(bool asesino);                     // the map's weapon points for a mode
+    void GuardarIdentidad();                               // stores nickname, colour and body
+    void RegistrarPosicion();                              // the play log's position line, once a second
     void TerminarMision() {
         if (Enlaces.TerminarCampana) Enlaces.TerminarCampana();
     }
     bool BloqueaActualizacion() const { return Enlaces.ActualizacionObligatoria && Enlaces.ActualizacionObligatoria(); }
 
-    Red* red = nullptr;                  // the link, on this object
-    CamaraMenu* camaraMenu = nullptr;    // the menu's orbit, on this object
-    std::unique_ptr<ReglasModo> reglas;  // the mode being played; null in the menu
-    float proximoEnvio = 0.0f;           // game clock of the next state message
-    float proximaPosicion = 0.0f;        // game clock of the next position line of the play log
+    Red* red = nullptr;                 // the link, on this object
+    CamaraMenu* camaraMenu = nullptr;   // the menu's orbit, on this object
+    std::unique_ptr<ReglasModo> reglas; // the mode being played; null in the menu
+    float proximoEnvio = 0.0f;          // game clock of the next state message
+    float proximaPosicion = 0.0f;       // game clock of the next position line of the play log
 };

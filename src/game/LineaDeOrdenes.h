@@ -18,9 +18,9 @@ namespace LineaDeOrdenes {
 
 // What the game itself takes from the command line.
 struct OpcionesJuego {
-    std::optional<std::string> servidor; // service base address to store; "" returns to the built-in server
-    std::optional<std::string> apodo;    // nickname, already checked against the rules
-    std::optional<std::string> demo;     // "solo" or an online mode key
+    std::optional<std::string> servidor;            // service base address to store; "" returns to the built-in server
+    std::optional<std::string> apodo;               // nickname, already checked against the rules
+    std::optional<std::string> demo;                // "solo" or an online mode key
     std::optional<std::vector<Guion::Orden>> guion; // the input script, already read
     std::optional<std::string> registro;            // where the play log goes
 };

@@ -6,10 +6,10 @@
 #include "platform/net/WebSocketClient.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
-#include "reglas/MensajesCliente.h"
-#include "reglas/MensajesServidor.h"
 #include "platform/util/Log.h"
 #include "platform/util/Uri.h"
+#include "reglas/MensajesCliente.h"
+#include "reglas/MensajesServidor.h"
 
 #include <cctype>
 

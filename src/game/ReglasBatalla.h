@@ -18,17 +18,17 @@ public:
     ~ReglasBatalla() override;
 
     // --- Round state, read by the interface ---
-    std::string FaseBR;          // phase name as the server gives it
-    float EsperaHasta = 0.0f;    // end of the lobby wait
-    bool Espectador = false;     // watching until the next round
-    int Quedan = 0, MiPuesto = 0; // players standing; own final place
+    std::string FaseBR;                    // phase name as the server gives it
+    float EsperaHasta = 0.0f;              // end of the lobby wait
+    bool Espectador = false;               // watching until the next round
+    int Quedan = 0, MiPuesto = 0;          // players standing; own final place
     std::optional<std::string> Espectando; // nickname of the watched player
     bool HayZona = false, ZonaCerrando = false;
     vec3 ZonaActual{0.0f}, ZonaSiguiente{0.0f}; // centre x, centre z, radius
     float ZonaSegundos = 0.0f;
     int ZonaFase = 0;
-    std::vector<Ref<PuntoArma>> Botin; // the round's loot spots; a slot the server never filled is null
-    vec3 CamaraPos{0.0f}, CamaraMira{0.0f}; // the spectator camera
+    std::vector<Ref<PuntoArma>> Botin;                 // the round's loot spots; a slot the server never filled is null
+    vec3 CamaraPos{0.0f}, CamaraMira{0.0f};            // the spectator camera
     vec3 AvionPos{0.0f}, AvionRumbo{0.0f, 0.0f, 1.0f}; // the drop plane's pose
     bool AvionVisible = false;
 

@@ -13,8 +13,8 @@ public:
     explicit ReglasBandera(Juego& partido) : ReglasModo(partido) {}
 
     // --- Flags, read by the interface ---
-    std::array<int, 2> Capturas{0, 0};       // captures by red and blue
-    std::array<int, 2> BanderaEstado{0, 0};  // flag states as the server gives them
+    std::array<int, 2> Capturas{0, 0};      // captures by red and blue
+    std::array<int, 2> BanderaEstado{0, 0}; // flag states as the server gives them
     std::array<int, 2> BanderaPortador{-1, -1};
     std::array<vec3, 2> BanderaPos{vec3(0.0f), vec3(0.0f)};
     std::array<vec3, 2> Bases{vec3(0.0f), vec3(0.0f)};

@@ -16,7 +16,6 @@
 class Juego;
 struct Mando;
 
-
 class ReglasModo {
 public:
     explicit ReglasModo(Juego& partido) : juego(partido) {}

@@ -386,7 +386,6 @@ void Leer(const Json& j, MsgEntraSale& m) {
     Campo(j, "apodo", m.apodo);
 }
 
-
 template <class T> MensajeServidor Como(const Json& j) {
     T m{};
     Leer(j, m);

@@ -8,9 +8,9 @@
 
 namespace Oleadas {
 
-constexpr int MaxEnemigosIA = 40; // aliens steered in one frame (the native planner's buffers)
-constexpr int MaxSueltas = 12;    // drops one Solo game leaves at most
-constexpr int GranadasMax = 6;    // grenades a player carries at most
+constexpr int MaxEnemigosIA = 40;     // aliens steered in one frame (the native planner's buffers)
+constexpr int MaxSueltas = 12;        // drops one Solo game leaves at most
+constexpr int GranadasMax = 6;        // grenades a player carries at most
 constexpr float PrimeraOleada = 3.0f; // s from the start to wave 1
 constexpr float EntreOleadas = 5.0f;  // s from a cleared wave to the next
 constexpr float VidaSuelta = 25.0f;   // s a dropped item lies before it goes

@@ -73,7 +73,8 @@ TEST(GuionIntegracionTest, UnGuionCaminaGiraYElRegistroLoCuenta) {
     const Json& inicio = posiciones[0];
     const Json& quieto = posiciones[2]; // t = 2: stopped again
     EXPECT_NEAR(inicio["p"][2].get<double>(), 6.0, 0.01);
-    EXPECT_NEAR(inicio["p"][2].get<double>() - quieto["p"][2].get<double>(), 4.8 - 4.8 * 4.8 / 28.0 + 4.8 * 4.8 / 40.0, 0.2);
+    EXPECT_NEAR(inicio["p"][2].get<double>() - quieto["p"][2].get<double>(), 4.8 - 4.8 * 4.8 / 28.0 + 4.8 * 4.8 / 40.0,
+                0.2);
     EXPECT_NEAR(quieto["p"][0].get<double>(), 0.0, 0.05);
     EXPECT_EQ(inicio["postura"], 0);
     EXPECT_EQ(posiciones[1]["postura"], 1);

@@ -104,9 +104,15 @@ TEST(MensajesTest, TypesPickTheirRecordAndBadTextsAreRefused) {
         size_t indice; // of the record in MensajeServidor: 0 unknown, 9 MsgPlasma, 17 MsgAuto, 22 MsgEntraSale
     };
     const Case cases[] = {
-        {R"({"t":"auto","k":1})", 17},      {R"({"t":"vrevive","k":1})", 17}, {R"({"t":"vexplota"})", 17},
-        {R"({"t":"entra","id":3})", 22},    {R"({"t":"sale","id":3})", 22},   {R"({"t":"pe"})", 9},
-        {R"({"t":"desconocido"})", 0},      {R"({"x":1})", 0},                {R"({"t":7})", 0},
+        {R"({"t":"auto","k":1})", 17},
+        {R"({"t":"vrevive","k":1})", 17},
+        {R"({"t":"vexplota"})", 17},
+        {R"({"t":"entra","id":3})", 22},
+        {R"({"t":"sale","id":3})", 22},
+        {R"({"t":"pe"})", 9},
+        {R"({"t":"desconocido"})", 0},
+        {R"({"x":1})", 0},
+        {R"({"t":7})", 0},
     };
     for (const Case& c : cases) {
         std::string tipo;
