@@ -142,8 +142,10 @@ public:
     RemotoEstado* Remoto(int id);
     EnemigoEstado* Enemigo(int id);
     bool MisionActiva() const { return Enlaces.CampanaActiva && Enlaces.CampanaActiva(); }
-    // The rules of the mode being played, as type T, or null (read-only views for the interface and tests).
-    template <class T> T* Reglas() const { return dynamic_cast<T*>(reglas.get()); }
+    // The rules of the mode being played, as type T, or null: a read-only view for the interface, and the
+    // rules themselves for the match and tests.
+    template <class T> const T* Reglas() const { return dynamic_cast<const T*>(reglas.get()); }
+    template <class T> T* Reglas() { return dynamic_cast<T*>(reglas.get()); }
     CamaraMenu* Orbita() const { return camaraMenu; }
 
     // --- Message handling ---
