@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     CommandLine cl;
     LineaDeOrdenes::Declarar(cl);
     std::string error;
-    if (!cl.parse(argc, argv, error)) {
-        std::fprintf(stderr, "tarvok: %s\n(tarvok --help lista las opciones)\n", error.c_str());
+    CommandLine::Problem problema;
+    if (!cl.parse(argc, argv, problema)) {
+        std::fprintf(stderr, "tarvok: %s\n(tarvok --help lista las opciones)\n",
+                     LineaDeOrdenes::Problema(problema).c_str());
         return 2;
     }
     if (cl.has("help")) {

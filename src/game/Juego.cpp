@@ -497,9 +497,9 @@ std::string Juego::Limpio(const std::string& s) {
     return Apodos::Limpio(s);
 }
 
-void Juego::GuardarIdentidad() {
+bool Juego::GuardarIdentidad() {
     Settings::setString("apodo", Apodo);
     Settings::setInt("color", MiColor);
     Settings::setInt("avatar", MiAvatar);
-    Settings::save();
+    return Settings::save();
 }

@@ -116,7 +116,7 @@ public:
     void CambiarEstado(Estado e);
 
     // --- Nickname rules ---
-    // Null when accepted (and stored), else the message of the first rule broken.
+    // Null when accepted and stored, else the message of the first rule broken (or of a store that failed).
     std::optional<std::string> CrearApodo(const std::string& texto);
     static std::optional<std::string> ErrorApodo(const std::string& texto);
     static bool FaltaApodo();
@@ -217,7 +217,7 @@ private:
     void Empezar(const Bioma& b, bool oleadasAutomaticas); // the start shared by Solo and a campaign mission
     void EnviarEstado();                                   // the periodic "e"
     void PuntosNormales(bool asesino);                     // the map's weapon points for a mode
-    void GuardarIdentidad();                               // stores nickname, colour and body
+    bool GuardarIdentidad();                               // stores nickname, colour and body; false if not saved
     void RegistrarPosicion();                              // the play log's position line, once a second
     void TerminarMision() {
         if (Enlaces.TerminarCampana) Enlaces.TerminarCampana();

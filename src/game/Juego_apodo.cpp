@@ -14,7 +14,8 @@ std::optional<std::string> Juego::CrearApodo(const std::string& texto) {
     std::string t = utf8::trim(texto);
     if (auto error = Apodos::Error(t)) return error;
     Apodo = utf8::cut(t, Apodos::Largo);
-    GuardarIdentidad();
+    // A name that did not reach the disk is not reported as chosen.
+    if (!GuardarIdentidad()) return std::string("No se pudo guardar el apodo");
     if (Enlaces.RefrescarCuenta) Enlaces.RefrescarCuenta();
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "platform/store/Settings.h"
 #include "platform/util/EventLog.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace LineaDeOrdenes {
@@ -31,6 +32,35 @@ void Declarar(CommandLine& cl) {
     cl.flag("help", "mostrar esta ayuda");
 }
 
+std::string Problema(const CommandLine::Problem& p) {
+    using Kind = CommandLine::Problem::Kind;
+    switch (p.kind) {
+    case Kind::UnexpectedArgument:
+        return "argumento inesperado: " + p.argument;
+    case Kind::UnknownOption:
+        return "opción desconocida: --" + p.argument;
+    case Kind::TakesNoValue:
+        return "--" + p.argument + " no lleva valor";
+    case Kind::NeedsValue:
+        return "--" + p.argument + " necesita " + p.valueName;
+    default:
+        return "argumentos inválidos";
+    }
+}
+
+std::optional<std::string> ErrorServidor(const std::string& url) {
+    constexpr size_t Maximo = 2048;
+    if (url.empty()) return std::nullopt;
+    if (url.size() > Maximo) return std::string("--servidor: la dirección es demasiado larga");
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f)
+            return std::string("--servidor: la dirección no puede llevar espacios ni controles");
+    size_t host = url.rfind("http://", 0) == 0 ? 7 : url.rfind("https://", 0) == 0 ? 8 : 0;
+    if (host == 0 || host >= url.size() || url[host] == '/')
+        return std::string("--servidor espera una dirección http:// o https:// (o \"\" para el servidor integrado)");
+    return std::nullopt;
+}
+
 std::string Ayuda(const CommandLine& cl) {
     return cl.help(std::string(VersionJuego::Linea) + "\nuso: tarvok [opciones]");
 }
@@ -39,9 +69,17 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error) {
     config.title = VersionJuego::Titulo;
     config.appName = "tarvok-royale";
     if (auto v = cl.value("ventana")) {
+        // Exactly digits, "x", digits: nothing before, between or after, and no number that wraps.
         int w = 0, h = 0;
-        if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
-            error = "--ventana espera ANCHOxALTO, por ejemplo 1280x720";
+        const char* fin = v->data() + v->size();
+        auto [p, ec] = std::from_chars(v->data(), fin, w);
+        bool ok = ec == std::errc() && p < fin && *p == 'x';
+        if (ok) {
+            auto [q, ec2] = std::from_chars(p + 1, fin, h);
+            ok = ec2 == std::errc() && q == fin && p + 1 != q;
+        }
+        if (!ok || (*v)[0] < '0' || (*v)[0] > '9' || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            error = "--ventana espera ANCHOxALTO entre 64 y 16384, por ejemplo 1280x720";
             return false;
         }
         config.width = w;
@@ -76,9 +114,8 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error) {
 bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& error) {
     if (auto v = cl.value("servidor")) {
         // Only web addresses: the socket address is built from it and the room counts are fetched from it.
-        bool web = v->empty() || v->rfind("http://", 0) == 0 || v->rfind("https://", 0) == 0;
-        if (!web) {
-            error = "--servidor espera una dirección http:// o https:// (o \"\" para el servidor integrado)";
+        if (auto motivo = ErrorServidor(*v)) {
+            error = *motivo;
             return false;
         }
         opciones.servidor = *v;
@@ -122,9 +159,10 @@ bool Preparar(const OpcionesJuego& opciones, std::string& error) {
 }
 
 bool Aplicar(const OpcionesJuego& opciones, Juego& juego, std::string& error) {
-    if (opciones.servidor) {
-        Settings::setString(Red::ClaveServidor, *opciones.servidor);
-        Settings::save();
+    // Everything that can refuse the run is checked before anything is stored.
+    if (opciones.demo && !opciones.apodo && Juego::FaltaApodo()) {
+        error = "--demo necesita un apodo: añade --apodo NOMBRE";
+        return false;
     }
     if (opciones.apodo) {
         if (auto motivo = juego.CrearApodo(*opciones.apodo)) {
@@ -132,11 +170,14 @@ bool Aplicar(const OpcionesJuego& opciones, Juego& juego, std::string& error) {
             return false;
         }
     }
-    if (!opciones.demo) return true;
-    if (Juego::FaltaApodo()) {
-        error = "--demo necesita un apodo: añade --apodo NOMBRE";
-        return false;
+    if (opciones.servidor) {
+        Settings::setString(Red::ClaveServidor, *opciones.servidor);
+        if (!Settings::save()) {
+            error = "no se pudieron guardar los ajustes";
+            return false;
+        }
     }
+    if (!opciones.demo) return true;
     if (*opciones.demo == "solo")
         juego.IniciarSolo();
     else

@@ -27,6 +27,11 @@ struct OpcionesJuego {
 
 // Declares every flag the game understands.
 void Declarar(CommandLine& cl);
+// What was wrong with the arguments, in the game's words.
+std::string Problema(const CommandLine::Problem& p);
+// A service base address the game can use: http:// or https:// with a host, printable, at most 2 KB; the
+// empty text (the built-in server) too. The reason otherwise.
+std::optional<std::string> ErrorServidor(const std::string& url);
 std::string Ayuda(const CommandLine& cl);
 // Fills the engine's configuration from the parsed flags; false with `error` for a bad value.
 bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error);
@@ -36,8 +41,9 @@ bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& erro
 // Before the match controller exists: opens the play log and creates the script's player, which must run
 // first in every frame. False with `error` when the log cannot be written.
 bool Preparar(const OpcionesJuego& opciones, std::string& error);
-// Once the match controller exists: stores the address and the nickname and starts the demo mode, as the
-// menu would. False with `error` when the demo cannot start.
+// Once the match controller exists: checks that the demo can start, then stores the nickname and the address
+// and starts the demo mode, as the menu would. False with `error`, having stored nothing, when the demo cannot
+// start or the store cannot be written.
 bool Aplicar(const OpcionesJuego& opciones, Juego& juego, std::string& error);
 
 } // namespace LineaDeOrdenes

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -13,6 +14,15 @@ int run(const std::string& args) {
     std::string cmd = std::string(TARVOK_EXE) + " " + args + " >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// What a run printed on its error stream.
+std::string errorOf(const std::string& args) {
+    auto f = std::filesystem::temp_directory_path() / ("tarvok-arranque-err-" + std::to_string(::getpid()));
+    std::string cmd = std::string(TARVOK_EXE) + " " + args + " >/dev/null 2>" + f.string();
+    (void)std::system(cmd.c_str());
+    std::ifstream in(f);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string dataDir() {
@@ -31,6 +41,28 @@ TEST(ArranqueTest, BadArgumentsExitWithAnError) {
     EXPECT_EQ(run("--ventana 12 --sin-ventana"), 2);
     EXPECT_EQ(run("--mundo valle --sin-ventana"), 2); // a look at a world needs a picture to write
     EXPECT_EQ(run("--help"), 0);
+    // Window sizes are read strictly: nothing after the height, no number that wraps round.
+    for (const char* ventana : {"1280x720junk", "4294967360x720", "x720", "+1280x720", "1280x", "1280 x720"})
+        EXPECT_EQ(run(std::string("--sin-ventana --fotogramas 1 --ventana '") + ventana + "'"), 2) << ventana;
+    for (const char* servidor : {"'http://a b'", "https://", "ftp://x", "'http://x\ny'"})
+        EXPECT_EQ(run(std::string("--sin-ventana --fotogramas 1 --servidor ") + servidor), 2) << servidor;
+}
+
+TEST(ArranqueTest, ErrorsAreInTheGamesLanguage) {
+    EXPECT_NE(errorOf("--volar").find("opción desconocida: --volar"), std::string::npos);
+    EXPECT_NE(errorOf("--sin-ventana --fotogramas").find("--fotogramas necesita N"), std::string::npos);
+    EXPECT_NE(errorOf("--sin-ventana=1").find("--sin-ventana no lleva valor"), std::string::npos);
+    EXPECT_NE(errorOf("suelto").find("argumento inesperado: suelto"), std::string::npos);
+}
+
+TEST(ArranqueTest, ARunThatFailsStoresNothing) {
+    // A demo without a nickname refuses to start, so the address given with it is not kept either.
+    auto dir = std::filesystem::path(dataDir()) / "nada";
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run("--sin-ventana --fotogramas 5 --servidor http://127.0.0.1:9 --demo solo --datos " + dir.string()), 2);
+    std::ifstream in(dir / "ajustes.json");
+    std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(texto.find("servidor"), std::string::npos) << texto;
 }
 
 TEST(ArranqueTest, ExportedSoundsAreWaveFiles) {

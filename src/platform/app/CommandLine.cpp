@@ -2,28 +2,32 @@
 
 #include <charconv>
 
-void CommandLine::flag(const std::string& name, const std::string& help) { specs_.push_back({name, "", help}); }
+void CommandLine::flag(const std::string& name, const std::string& help) {
+    specs_.push_back({name, "", help});
+}
 
 void CommandLine::option(const std::string& name, const std::string& valueName, const std::string& help) {
     specs_.push_back({name, valueName, help});
 }
 
-bool CommandLine::parse(int argc, const char* const* argv, std::string& error) {
+bool CommandLine::parse(int argc, const char* const* argv, Problem& problem) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
-    return parse(args, error);
+    return parse(args, problem);
 }
 
-bool CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
+bool CommandLine::parse(const std::vector<std::string>& args, Problem& problem) {
     values_.clear();
+    problem = Problem{};
+    auto fail = [&problem](Problem::Kind kind, std::string argument, std::string valueName = "") {
+        problem = Problem{kind, std::move(argument), std::move(valueName)};
+        return false;
+    };
     for (size_t i = 0; i < args.size(); i++) {
         std::string arg = args[i];
         std::string inlineValue;
         bool hasInline = false;
-        if (arg.rfind("--", 0) != 0) {
-            error = "unexpected argument: " + arg;
-            return false;
-        }
+        if (arg.rfind("--", 0) != 0) return fail(Problem::Kind::UnexpectedArgument, arg);
         arg = arg.substr(2);
         if (size_t eq = arg.find('='); eq != std::string::npos) {
             inlineValue = arg.substr(eq + 1);
@@ -33,30 +37,49 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::string& error
         const Spec* spec = nullptr;
         for (const Spec& s : specs_)
             if (s.name == arg) spec = &s;
-        if (!spec) {
-            error = "unknown option: --" + arg;
-            return false;
-        }
+        if (!spec) return fail(Problem::Kind::UnknownOption, arg);
         if (spec->valueName.empty()) {
-            if (hasInline) {
-                error = "--" + arg + " takes no value";
-                return false;
-            }
+            if (hasInline) return fail(Problem::Kind::TakesNoValue, arg);
             values_[arg] = "";
         } else if (hasInline) {
             values_[arg] = inlineValue;
         } else {
-            if (i + 1 >= args.size()) {
-                error = "--" + arg + " needs " + spec->valueName;
-                return false;
-            }
+            if (i + 1 >= args.size()) return fail(Problem::Kind::NeedsValue, arg, spec->valueName);
             values_[arg] = args[++i];
         }
     }
     return true;
 }
 
-bool CommandLine::has(const std::string& name) const { return values_.count(name) > 0; }
+bool CommandLine::parse(int argc, const char* const* argv, std::string& error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; i++) args.emplace_back(argv[i]);
+    return parse(args, error);
+}
+
+bool CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
+    Problem p;
+    if (parse(args, p)) return true;
+    switch (p.kind) {
+    case Problem::Kind::UnexpectedArgument:
+        error = "unexpected argument: " + p.argument;
+        break;
+    case Problem::Kind::UnknownOption:
+        error = "unknown option: --" + p.argument;
+        break;
+    case Problem::Kind::TakesNoValue:
+        error = "--" + p.argument + " takes no value";
+        break;
+    default:
+        error = "--" + p.argument + " needs " + p.valueName;
+        break;
+    }
+    return false;
+}
+
+bool CommandLine::has(const std::string& name) const {
+    return values_.count(name) > 0;
+}
 
 std::optional<std::string> CommandLine::value(const std::string& name) const {
     auto it = values_.find(name);
@@ -81,8 +104,10 @@ std::string CommandLine::help(const std::string& usage) const {
     std::string out = usage + "\n\n";
     for (const Spec& s : specs_) {
         std::string left = "  --" + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
-        if (left.size() < 30) left.resize(30, ' ');
-        else left += "  ";
+        if (left.size() < 30)
+            left.resize(30, ' ');
+        else
+            left += "  ";
         out += left + s.help + "\n";
     }
     return out;

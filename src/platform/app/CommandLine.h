@@ -9,10 +9,21 @@
 
 class CommandLine {
 public:
+    // What was wrong with the arguments, for a caller that words its own message.
+    struct Problem {
+        enum class Kind { None, UnexpectedArgument, UnknownOption, TakesNoValue, NeedsValue };
+        Kind kind = Kind::None;
+        std::string argument;  // the argument as given, or the option's name without "--"
+        std::string valueName; // for NeedsValue
+    };
+
     void flag(const std::string& name, const std::string& help);
     void option(const std::string& name, const std::string& valueName, const std::string& help);
 
-    // False with `error` set for an unknown argument or a missing value.
+    // False with `problem` set for an unknown argument or a missing value.
+    bool parse(int argc, const char* const* argv, Problem& problem);
+    bool parse(const std::vector<std::string>& args, Problem& problem);
+    // The same with the problem worded in English.
     bool parse(int argc, const char* const* argv, std::string& error);
     bool parse(const std::vector<std::string>& args, std::string& error);
 
