@@ -14,6 +14,8 @@ void Armas(Paquete& p);      // weapon meshes
 void Vehiculos(Paquete& p);  // humvee, pickup, truck, plane, parachute
 void Shaders(Paquete& p);    // post-processing
 void Pasos(Paquete& p);      // footstep sounds "Audio/pasos_0" ... "Audio/pasos_3"
+void Personajes(Paquete& p); // soldier and alien bodies, the espectro textures, then Animaciones
+void Animaciones(Paquete& p); // the controller's rig and clips "Personajes/Soldado"
 Lienzo Paleta();             // the palette texture's pixels (the preview samples it)
 
 } // namespace arte

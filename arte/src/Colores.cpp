@@ -92,6 +92,58 @@ vec3 base(Tono t) {
         return {0.22f, 0.22f, 0.21f};
     case Tono::Negro:
         return {0.05f, 0.05f, 0.05f};
+    case Tono::PielClara:
+        return {0.80f, 0.62f, 0.50f};
+    case Tono::PielMedia:
+        return {0.62f, 0.45f, 0.32f};
+    case Tono::PielOscura:
+        return {0.40f, 0.27f, 0.18f};
+    case Tono::AzulMarino:
+        return {0.16f, 0.22f, 0.34f};
+    case Tono::AzulMarinoOscuro:
+        return {0.10f, 0.13f, 0.20f};
+    case Tono::Kevlar:
+        return {0.13f, 0.14f, 0.15f};
+    case Tono::CamoGris:
+        return {0.42f, 0.42f, 0.40f};
+    case Tono::CamoGrisOscuro:
+        return {0.28f, 0.29f, 0.28f};
+    case Tono::CamoGrisClaro:
+        return {0.58f, 0.58f, 0.55f};
+    case Tono::NegroMate:
+        return {0.09f, 0.09f, 0.10f};
+    case Tono::Caqui:
+        return {0.50f, 0.43f, 0.30f};
+    case Tono::CaquiOscuro:
+        return {0.33f, 0.27f, 0.18f};
+    case Tono::Cuero:
+        return {0.30f, 0.20f, 0.12f};
+    case Tono::Hueso:
+        return {0.86f, 0.84f, 0.76f};
+    case Tono::Visor:
+        return {0.08f, 0.10f, 0.12f};
+    case Tono::Filtro:
+        return {0.30f, 0.31f, 0.30f};
+    case Tono::AlienVerde:
+        return {0.42f, 0.55f, 0.30f};
+    case Tono::AlienVerdeOscuro:
+        return {0.24f, 0.34f, 0.18f};
+    case Tono::AlienVientre:
+        return {0.68f, 0.70f, 0.50f};
+    case Tono::AlienVioleta:
+        return {0.36f, 0.30f, 0.52f};
+    case Tono::AlienVioletaOscuro:
+        return {0.20f, 0.17f, 0.32f};
+    case Tono::AlienPlaca:
+        return {0.55f, 0.58f, 0.66f};
+    case Tono::AlienOjo:
+        return {0.95f, 0.85f, 0.25f};
+    case Tono::AlienRojo:
+        return {0.62f, 0.22f, 0.14f};
+    case Tono::AlienCarne:
+        return {0.74f, 0.42f, 0.34f};
+    case Tono::AlienEspina:
+        return {0.84f, 0.80f, 0.66f};
     case Tono::Cantidad:
         break;
     }

@@ -80,11 +80,39 @@ struct Escritor {
         if (m.UVs.size() == n)
             p.attributes["TEXCOORD_0"] =
                 accesor(vista(uv, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+        if (m.Huesos.size() == n && m.Pesos.size() == n) {
+            std::vector<uint16_t> j;
+            std::vector<float> w;
+            for (size_t i = 0; i < n; ++i) {
+                for (int k = 0; k < 4; ++k) j.push_back(static_cast<uint16_t>(m.Huesos[i][k]));
+                w.insert(w.end(), {m.Pesos[i].x, m.Pesos[i].y, m.Pesos[i].z, m.Pesos[i].w});
+            }
+            p.attributes["JOINTS_0"] = accesor(vista(j, TINYGLTF_TARGET_ARRAY_BUFFER),
+                                               TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, n);
+            p.attributes["WEIGHTS_0"] =
+                accesor(vista(w, TINYGLTF_TARGET_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, n);
+        }
         p.indices = accesor(vista(ind, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
                             TINYGLTF_TYPE_SCALAR, ind.size());
         return p;
     }
 };
+
+// The game's frame to glTF's for a whole matrix: mirror x on both sides.
+mat4 espejo(const mat4& m) {
+    mat4 s(1.0f);
+    s[0][0] = -1.0f;
+    return s * m * s;
+}
+
+mat4 mundo(const Escena& e, int nodo) {
+    mat4 m(1.0f);
+    for (int n = nodo; n >= 0; n = e.Nodos[static_cast<size_t>(n)].Padre) {
+        const Nodo& d = e.Nodos[static_cast<size_t>(n)];
+        m = math::trs(d.Posicion, d.Rotacion, d.Escala) * m;
+    }
+    return m;
+}
 
 } // namespace
 
@@ -121,6 +149,7 @@ bool escribirGlb(const Escena& escena, const std::string& ruta, std::string& err
         if (alguna) {
             m.meshes.push_back(malla);
             g.mesh = static_cast<int>(m.meshes.size() - 1);
+            if (n.Piel >= 0) g.skin = n.Piel;
         }
         for (size_t j = 0; j < escena.Nodos.size(); ++j)
             if (escena.Nodos[j].Padre == static_cast<int>(i)) g.children.push_back(static_cast<int>(j));
@@ -128,6 +157,50 @@ bool escribirGlb(const Escena& escena, const std::string& ruta, std::string& err
         if (n.Padre < 0) sc.nodes.push_back(static_cast<int>(i));
     }
     m.scenes.push_back(sc);
+    for (const Piel& piel : escena.Pieles) {
+        tinygltf::Skin k;
+        std::vector<float> inversas;
+        for (int h : piel.Huesos) {
+            k.joints.push_back(h);
+            mat4 inv = espejo(glm::inverse(mundo(escena, h)));
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) inversas.push_back(inv[c][r]);
+        }
+        k.inverseBindMatrices =
+            e.accesor(e.vista(inversas, 0), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, piel.Huesos.size());
+        if (!piel.Huesos.empty()) k.skeleton = piel.Huesos[0];
+        m.skins.push_back(k);
+    }
+    for (const Animacion& a : escena.Animaciones) {
+        tinygltf::Animation g;
+        g.name = a.Nombre;
+        for (const Canal& c : a.Canales) {
+            if (c.Tiempos.empty() || c.Valores.size() != c.Tiempos.size()) continue;
+            bool rot = c.Propiedad == Canal::Que::Rotacion;
+            std::vector<float> valores;
+            for (vec4 v : c.Valores) {
+                if (rot)
+                    valores.insert(valores.end(), {v.x, -v.y, -v.z, v.w});
+                else if (c.Propiedad == Canal::Que::Posicion)
+                    valores.insert(valores.end(), {-v.x, v.y, v.z});
+                else
+                    valores.insert(valores.end(), {v.x, v.y, v.z});
+            }
+            tinygltf::AnimationSampler s;
+            s.input = e.accesor(e.vista(c.Tiempos, 0), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR,
+                                c.Tiempos.size(), {c.Tiempos.front()}, {c.Tiempos.back()});
+            s.output = e.accesor(e.vista(valores, 0), TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                 rot ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3, c.Valores.size());
+            s.interpolation = c.Escalon ? "STEP" : "LINEAR";
+            g.samplers.push_back(s);
+            tinygltf::AnimationChannel ch;
+            ch.sampler = static_cast<int>(g.samplers.size() - 1);
+            ch.target_node = c.Nodo;
+            ch.target_path = rot ? "rotation" : c.Propiedad == Canal::Que::Posicion ? "translation" : "scale";
+            g.channels.push_back(ch);
+        }
+        m.animations.push_back(g);
+    }
     m.defaultScene = 0;
     tinygltf::Buffer b;
     b.data = std::move(e.datos);

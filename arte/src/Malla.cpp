@@ -11,6 +11,8 @@ void Malla::Agregar(const Malla& otra) {
     Tangentes.insert(Tangentes.end(), otra.Tangentes.begin(), otra.Tangentes.end());
     UVs.insert(UVs.end(), otra.UVs.begin(), otra.UVs.end());
     for (uint32_t i : otra.Indices) Indices.push_back(i + base);
+    Huesos.insert(Huesos.end(), otra.Huesos.begin(), otra.Huesos.end());
+    Pesos.insert(Pesos.end(), otra.Pesos.begin(), otra.Pesos.end());
 }
 
 vec3 Malla::Minimo() const {

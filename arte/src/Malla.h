@@ -14,6 +14,9 @@ struct Malla {
     std::vector<vec4> Tangentes;
     std::vector<vec2> UVs;
     std::vector<uint32_t> Indices;
+    // Skinned meshes only: up to four bones per vertex (indexes into the skin's bones) and their weights.
+    std::vector<glm::ivec4> Huesos;
+    std::vector<vec4> Pesos;
 
     bool Vacia() const { return Indices.empty(); }
     void Agregar(const Malla& otra);
@@ -45,11 +48,35 @@ struct Nodo {
     quat Rotacion{1.0f, 0.0f, 0.0f, 0.0f};
     vec3 Escala{1.0f};
     std::vector<Primitiva> Primitivas;
+    int Piel = -1; // index into Escena::Pieles when the node's mesh is skinned
+};
+
+// A skin: the bone nodes, in the order of the vertices' bone numbers. The inverse bind matrices are the
+// bones' rest transforms as the nodes place them.
+struct Piel {
+    std::vector<int> Huesos;
+};
+
+// One animated property of one node, keyed: translation or scale (xyz) or rotation (x, y, z, w).
+struct Canal {
+    enum class Que { Posicion, Rotacion, Escala };
+    int Nodo = 0;
+    Que Propiedad = Que::Rotacion;
+    bool Escalon = false; // step instead of linear
+    std::vector<float> Tiempos;
+    std::vector<vec4> Valores;
+};
+
+struct Animacion {
+    std::string Nombre;
+    std::vector<Canal> Canales;
 };
 
 struct Escena {
     std::vector<Nodo> Nodos;
     std::vector<MaterialGlb> Materiales;
+    std::vector<Piel> Pieles;
+    std::vector<Animacion> Animaciones;
 
     int AgregarNodo(std::string nombre, int padre = -1, vec3 posicion = vec3(0.0f), quat rotacion = quat(1, 0, 0, 0));
     int AgregarMaterial(MaterialGlb m);

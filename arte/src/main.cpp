@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     arte::Vehiculos(p);
     arte::Shaders(p);
     arte::Pasos(p);
+    arte::Personajes(p);
     p.EscribirIndice();
     if (!vista.empty()) {
         // --solo keeps the models whose name contains the given text.
