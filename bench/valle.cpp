@@ -2,7 +2,8 @@
 // in the central clearing (the first-person view). Reports frames per second, the 95th-percentile frame
 // time, draw calls, triangles and the GPU time of each pass. Needs a display (run under xvfb-run).
 //
-// Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal).
+// Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal), bloom (high level only).
+// ESCALA=0.75 draws at that render scale; SIN_LOTES=1 leaves the world unbatched.
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
@@ -11,6 +12,8 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "world/Mundo.h"
+#include "ui/Graficos.h"
+#include "ui/PostProceso.h"
 #include "world/Paleta.h"
 
 #include <benchmark/benchmark.h>
@@ -64,19 +67,13 @@ Camera& camara() {
     return *c;
 }
 
-void nivel(bool altos) {
-    RenderSettings& s = Render::settings();
-    s.shadows = altos ? ShadowQuality::All : ShadowQuality::HardOnly;
-    s.shadowResolution = altos ? ShadowResolution::High : ShadowResolution::Medium;
-    s.shadowCascades = altos ? 2 : 1;
-    s.shadowDistance = altos ? 85.0f : 55.0f;
-    s.msaaSamples = altos ? 4 : 1;
-    s.anisotropicFiltering = altos ? AnisotropicFiltering::ForceEnable : AnisotropicFiltering::Enable;
-    s.lodBias = altos ? 1.6f : 1.0f;
-    s.hdr = altos;
-    s.simpleLighting = !altos;
+// The level as the game applies it; bloom only runs at the high level.
+void nivel(Camera& cam, bool altos, bool bloom) {
+    Graficos::Aplicar(altos);
+    PostProceso::Activo = altos && bloom;
+    if (!cam.object().get<PostProceso>()) cam.object().add<PostProceso>();
     const char* escala = std::getenv("ESCALA");
-    s.renderScale = escala ? static_cast<float>(std::atof(escala)) : 1.0f;
+    Render::settings().renderScale = escala ? static_cast<float>(std::atof(escala)) : 1.0f;
 }
 
 void BM_Valle(benchmark::State& state) {
@@ -89,12 +86,12 @@ void BM_Valle(benchmark::State& state) {
     const auto vistas = m.PuntosDeVista();
     const auto& vista = state.range(0) == 0 ? vistas[0] : vistas[2];
     cam.transform().setPositionAndRotation(vista.Pos, math::lookRotation(vista.Mira - vista.Pos));
-    nivel(state.range(1) != 0);
+    nivel(cam, state.range(1) != 0, state.range(2) != 0);
     for (int i = 0; i < 8; i++) App::frame(); // shaders, caches, shadow maps, temporary targets
 
     std::vector<double> tiempos;
     tiempos.reserve(512);
-    double draws = 0.0, triangulos = 0.0, gpuTotal = 0.0;
+    double draws = 0.0, triangulos = 0.0, gpuTotal = 0.0, cull = 0.0, submit = 0.0;
     double gpu[kRenderPassCount] = {};
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -103,6 +100,8 @@ void BM_Valle(benchmark::State& state) {
         draws += Render::stats().drawCalls;
         triangulos += Render::stats().triangles;
         gpuTotal += Render::stats().gpuTotalMs;
+        cull += Render::stats().cullMs;
+        submit += Render::stats().submitMs;
         for (int p = 0; p < kRenderPassCount; p++) gpu[p] += Render::stats().gpuMs[p];
     }
     const double n = static_cast<double>(state.iterations());
@@ -112,6 +111,8 @@ void BM_Valle(benchmark::State& state) {
         tiempos[std::min(tiempos.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(tiempos.size())))];
     state.counters["draws"] = draws / n;
     state.counters["triangulos"] = triangulos / n;
+    state.counters["cull_ms"] = cull / n;
+    state.counters["submit_ms"] = submit / n;
     state.counters["gpu_ms"] = gpuTotal / n;
     for (int p = 0; p < kRenderPassCount; p++)
         if (gpu[p] > 0.0) state.counters[std::string("gpu_") + renderPassName(static_cast<RenderPass>(p))] = gpu[p] / n;
@@ -119,8 +120,13 @@ void BM_Valle(benchmark::State& state) {
                    (state.range(1) ? " altos" : " normales"));
 }
 BENCHMARK(BM_Valle)
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->ArgNames({"vista", "altos"})
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->ArgNames({"vista", "altos", "bloom"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();

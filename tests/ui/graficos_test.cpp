@@ -250,22 +250,28 @@ TEST_F(PostProcesoGl, SinNieblaQuitaLaNieblaSoloASuCamara) {
     auto blanco = Material::create(ShaderKind::Unlit);
     blanco->setColor({1, 1, 1, 1});
     Primitives::create(PrimitiveShape::Quad, blanco).transform().setLocalScale(vec3(20.0f));
-    auto camara = [&](const char* nombre, bool sinNiebla) -> Camera& {
+    auto camara = [&](const char* nombre, float profundidad) -> Camera& {
         Object& o = Scene::create(nombre);
         o.transform().setPosition({0, 0, -5});
         Camera& c = o.add<Camera>();
         c.clearFlags = CameraClear::Color;
-        c.targetTexture = RenderTarget::create(32, 32);
-        if (sinNiebla) o.add<SinNiebla>();
+        c.depth = profundidad;
         return c;
     };
-    Camera& con = camara("ConNiebla", false);
-    Camera& sin = camara("SinNiebla", true);
-    foto("sin_niebla");
-    image::Pixels a = con.targetTexture->readPixels(), b = sin.targetTexture->readPixels();
-    EXPECT_EQ(vec3(a.at(16, 16)[0], a.at(16, 16)[1], a.at(16, 16)[2]), vec3(255, 0, 0)) << "fogged";
-    EXPECT_EQ(vec3(b.at(16, 16)[0], b.at(16, 16)[1], b.at(16, 16)[2]), vec3(255, 255, 255)) << "without fog";
+    // Two cameras onto the screen, the later one covering the earlier one's picture.
+    camara("ConNiebla", 0.0f);
+    Camera& ultima = camara("Ultima", 1.0f);
+    ultima.object().add<SinNiebla>();
+    image::Pixels sin = foto("sin_niebla");
+    EXPECT_EQ(brillo(sin, 160, 90), 255.0f) << "white: drawn without fog";
     EXPECT_TRUE(s.fog) << "the switch is back after the camera";
+
+    // Without the switch the same camera is fogged red: the fog was on all along for the others.
+    Scene::destroy(*ultima.object().get<SinNiebla>());
+    Scene::flushDestroys();
+    image::Pixels con = foto("con_niebla");
+    const uint8_t* q = con.at(160, 90);
+    EXPECT_EQ(vec3(q[0], q[1], q[2]), vec3(255, 0, 0));
 }
 
 TEST_F(PostProcesoGl, UnRasterizadorPorSoftwareEmpiezaEnNormales) {

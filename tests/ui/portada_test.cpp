@@ -193,6 +193,7 @@ TEST(PortadaVentana, SeVeElCieloElAnilloYLaNave) {
     ASSERT_TRUE(App::init(cfg));
     Render::install();
     Scene::reset();
+    Render::settings() = RenderSettings{};
     Object& mundo = Scene::create("CamaraJuego");
     mundo.add<Camera>().backgroundColor = {1, 0, 1, 1}; // hidden behind the title scene
     Scene::create("Juego").add<Portada>();

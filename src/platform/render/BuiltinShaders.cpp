@@ -39,6 +39,44 @@ layout(std140) uniform FrameData {
     vec4 u_Screen;
 };
 
+// The sun's shadow at a point: read by fragments, and by vertices of surfaces drawn many times over.
+uniform float u_ReceiveShadows;
+uniform sampler2DShadow u_ShadowMap;
+
+float sunShadowTaps(vec3 p, vec3 geometricNormal, bool soft) {
+    if (u_ShadowParams.y < 0.5 || u_ReceiveShadows < 0.5) return 1.0;
+    float depth = dot(p - u_CameraPos.xyz, u_CameraForward.xyz);
+    if (depth > u_ShadowParams2.x) return 1.0;
+    int c = (u_ShadowParams.y > 1.5 && depth > u_ShadowParams2.z) ? 1 : 0;
+    vec4 cas = u_ShadowCascade[c];
+    // Pushing the receiver along its normal by a few texels keeps a surface from shadowing itself.
+    vec3 q = p + geometricNormal * (cas.x * u_ShadowParams2.y);
+    vec3 uvz = (u_ShadowMatrix[c] * vec4(q, 1.0)).xyz;
+    if (uvz.x < cas.z || uvz.x > cas.w || uvz.y < 0.0 || uvz.y > 1.0 || uvz.z > 1.0) return 1.0;
+    uvz.z -= cas.y;
+    uvz.x = clamp(uvz.x, cas.z + 1.5 * u_ShadowTexel.x, cas.w - 1.5 * u_ShadowTexel.x);
+    uvz.y = clamp(uvz.y, 1.5 * u_ShadowTexel.y, 1.0 - 1.5 * u_ShadowTexel.y);
+    float s = 0.0;
+#ifndef SIMPLE_LIGHTING
+    if (soft) {
+        // Four filtered taps a texel apart: each compares a 2 x 2 block, so the edge is blurred over a
+        // 3 x 3 texel footprint at less than half the cost of nine taps.
+        vec2 o = 0.75 * u_ShadowTexel.xy;
+        s = texture(u_ShadowMap, vec3(uvz.xy + vec2(-o.x, -o.y), uvz.z)) +
+            texture(u_ShadowMap, vec3(uvz.xy + vec2(o.x, -o.y), uvz.z)) +
+            texture(u_ShadowMap, vec3(uvz.xy + vec2(-o.x, o.y), uvz.z)) +
+            texture(u_ShadowMap, vec3(uvz.xy + vec2(o.x, o.y), uvz.z));
+        s *= 0.25;
+    } else
+#endif
+    {
+        s = texture(u_ShadowMap, uvz);
+    }
+    float fade = clamp((depth - u_ShadowParams.w) / max(u_ShadowParams2.x - u_ShadowParams.w, 0.001), 0.0, 1.0);
+    s = mix(s, 1.0, fade);
+    return mix(1.0, s, u_ShadowParams.x);
+}
+
 #ifdef VERTEX
 in vec3 aPosition;
 in vec3 aNormal;
@@ -116,8 +154,6 @@ in vec4 vColor;
 in vec2 vUV;
 out vec4 fragColor;
 uniform int u_LightMask;
-uniform float u_ReceiveShadows;
-uniform sampler2DShadow u_ShadowMap;
 
 struct Surface {
     vec3 albedo;
@@ -140,40 +176,6 @@ float fogFactor(vec3 p) {
 }
 
 vec3 applyFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, fogFactor(p)); }
-
-float sunShadowTaps(vec3 p, vec3 geometricNormal, bool soft) {
-    if (u_ShadowParams.y < 0.5 || u_ReceiveShadows < 0.5) return 1.0;
-    float depth = dot(p - u_CameraPos.xyz, u_CameraForward.xyz);
-    if (depth > u_ShadowParams2.x) return 1.0;
-    int c = (u_ShadowParams.y > 1.5 && depth > u_ShadowParams2.z) ? 1 : 0;
-    vec4 cas = u_ShadowCascade[c];
-    // Pushing the receiver along its normal by a few texels keeps a surface from shadowing itself.
-    vec3 q = p + geometricNormal * (cas.x * u_ShadowParams2.y);
-    vec3 uvz = (u_ShadowMatrix[c] * vec4(q, 1.0)).xyz;
-    if (uvz.x < cas.z || uvz.x > cas.w || uvz.y < 0.0 || uvz.y > 1.0 || uvz.z > 1.0) return 1.0;
-    uvz.z -= cas.y;
-    uvz.x = clamp(uvz.x, cas.z + 1.5 * u_ShadowTexel.x, cas.w - 1.5 * u_ShadowTexel.x);
-    uvz.y = clamp(uvz.y, 1.5 * u_ShadowTexel.y, 1.0 - 1.5 * u_ShadowTexel.y);
-    float s = 0.0;
-#ifndef SIMPLE_LIGHTING
-    if (soft) {
-        // Four filtered taps a texel apart: each compares a 2 x 2 block, so the edge is blurred over a
-        // 3 x 3 texel footprint at less than half the cost of nine taps.
-        vec2 o = 0.75 * u_ShadowTexel.xy;
-        s = texture(u_ShadowMap, vec3(uvz.xy + vec2(-o.x, -o.y), uvz.z)) +
-            texture(u_ShadowMap, vec3(uvz.xy + vec2(o.x, -o.y), uvz.z)) +
-            texture(u_ShadowMap, vec3(uvz.xy + vec2(-o.x, o.y), uvz.z)) +
-            texture(u_ShadowMap, vec3(uvz.xy + vec2(o.x, o.y), uvz.z));
-        s *= 0.25;
-    } else
-#endif
-    {
-        s = texture(u_ShadowMap, uvz);
-    }
-    float fade = clamp((depth - u_ShadowParams.w) / max(u_ShadowParams2.x - u_ShadowParams.w, 0.001), 0.0, 1.0);
-    s = mix(s, 1.0, fade);
-    return mix(1.0, s, u_ShadowParams.x);
-}
 
 float sunShadow(vec3 p, vec3 geometricNormal) { return sunShadowTaps(p, geometricNormal, u_ShadowParams.z > 0.5); }
 
@@ -261,12 +263,12 @@ vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
 }
 #endif
 
-// Diffuse light only, with one shadow tap: for surfaces drawn many times over (grass).
-vec3 shadeDiffuse(vec3 albedo, vec3 n, vec3 p) {
+// Diffuse light only, with the sun's shadow given: for surfaces drawn many times over (grass).
+vec3 shadeDiffuse(vec3 albedo, vec3 n, vec3 p, float sunShade) {
     vec3 c = albedo * ambientLight(n);
     if (u_SunDirection.w > 0.5) {
         float NoL = clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0);
-        if (NoL > 0.0) c += albedo * u_SunColor.rgb * NoL * sunShadowTaps(p, n, false);
+        c += albedo * u_SunColor.rgb * NoL * sunShade;
     }
     int count = int(u_Counts.x);
     for (int i = 0; i < 8; i++) {
@@ -443,8 +445,11 @@ const char* kGrass = R"GLSL(
 // #pass 0 Forward
 #ifdef VERTEX
 uniform float _Wind;
+out float vSun;
 void main() {
     vec4 w = standardVertex();
+    // One shadow lookup per vertex instead of one per fragment of every overlapping blade.
+    vSun = sunShadowTaps(w.xyz, vec3(0.0, 1.0, 0.0), false);
     // Tips sway with a wave that travels over the field; roots stay put.
     float sway = _Wind * aUV.y * sin(u_CameraPos.w * 1.7 + w.x * 0.35 + w.z * 0.27);
     w.x += sway;
@@ -458,13 +463,17 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Cutoff;
+in float vSun;
 void main() {
     vec4 c = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * _Color;
-    if (c.a < _Cutoff) discard;
+    // Alpha sharpened around the cut-off: with multisampling it becomes coverage (smooth blade edges
+    // without blending); without, the cut falls at _Cutoff.
+    float a = (c.a - _Cutoff) / max(fwidth(c.a), 0.0001) + 0.5;
+    if (a <= 0.0) discard;
     vec3 n = normalize(vNormal);
     // Darker near the root, where the blades shade each other.
     vec3 albedo = c.rgb * mix(0.55, 1.0, clamp(vUV.y, 0.0, 1.0));
-    fragColor = vec4(applyFog(shadeDiffuse(albedo, n, vWorldPos), vWorldPos), 1.0);
+    fragColor = vec4(applyFog(shadeDiffuse(albedo, n, vWorldPos, vSun), vWorldPos), clamp(a, 0.0, 1.0));
 }
 #endif
 )GLSL";

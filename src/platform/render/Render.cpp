@@ -74,6 +74,8 @@ void destroyGpu() {
         glDeleteVertexArrays(3, vaos);
         if (g.shadowTexture) glDeleteTextures(1, &g.shadowTexture);
         if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+        if (g.shadowCacheTexture) glDeleteTextures(1, &g.shadowCacheTexture);
+        if (g.shadowCacheFbo) glDeleteFramebuffers(1, &g.shadowCacheFbo);
     }
     g = Gpu{};
 }
@@ -235,6 +237,7 @@ void Collector::addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kin
                     continue;
                 }
                 DrawItem run = item;
+                run.staticCaster = true;
                 run.rangeFirst = cells[i].first;
                 run.rangeCount = cells[i].count;
                 run.distance = glm::length(wb.center - view.position);
@@ -261,6 +264,19 @@ void Collector::addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kin
         add(item, r.sortingOrder);
     }
 }
+
+namespace {
+// A value in [0, 1) fixed by a position (to the centimetre): decides which thinned instances stay.
+float thinValue(vec3 p) {
+    uint32_t h = static_cast<uint32_t>(static_cast<int32_t>(std::floor(p.x * 100.0f))) * 73856093u ^
+                 static_cast<uint32_t>(static_cast<int32_t>(std::floor(p.z * 100.0f))) * 19349663u ^
+                 static_cast<uint32_t>(static_cast<int32_t>(std::floor(p.y * 100.0f))) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFFFu) / 16777216.0f;
+}
+} // namespace
 
 float Collector::screenShare(const Bounds& b) const {
     if (view.shadowPass || !view.camera) return 1.0f;
@@ -302,8 +318,17 @@ void collectScene(Collector& c) {
         Bounds all;
         uint32_t count = 0;
         c.instances.reserve(c.instances.size() + g.transforms.size() * 16);
+        const bool thin = g.options.thinEnd > g.options.thinStart && g.options.thinEnd > 0.0f;
+        const float thinSpan = std::max(g.options.thinEnd - g.options.thinStart, 1e-3f);
         for (const mat4& m : g.transforms) {
             vec3 centre = vec3(m * vec4(mb.center, 1.0f));
+            if (thin) {
+                float d = glm::length(vec3(m[3]) - v.position);
+                if (d > g.options.thinStart) {
+                    float keep = 1.0f - (d - g.options.thinStart) / thinSpan;
+                    if (keep <= 0.0f || thinValue(vec3(m[3])) >= keep) continue;
+                }
+            }
             float scale = std::max({glm::length(vec3(m[0])), glm::length(vec3(m[1])), glm::length(vec3(m[2]))});
             float r = radius * scale;
             if (!v.frustum.intersectsSphere(centre, r)) continue;
@@ -483,6 +508,7 @@ void renderCamera(Camera& cam) {
 
     auto t1 = std::chrono::steady_clock::now();
     timePass(RenderPass::Opaque);
+    gpu().multisampled = samples > 1 && !direct;
     uploadFrame(f);
     work->bind();
     bool clearsColor = cam.clearFlags == CameraClear::Sky || cam.clearFlags == CameraClear::Color;
@@ -606,6 +632,7 @@ void drawInstanced(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Mate
     for (Group& x : s.groups)
         if (x.mesh == mesh && x.material == material && x.options.layer == options.layer &&
             x.options.castShadows == options.castShadows && x.options.receiveShadows == options.receiveShadows &&
+            x.options.thinStart == options.thinStart && x.options.thinEnd == options.thinEnd &&
             x.options.submesh == options.submesh && (!material || material->enableInstancing || x.transforms.empty())) {
             g = &x;
             break;

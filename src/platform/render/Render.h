@@ -77,6 +77,7 @@ struct RenderStats {
     int instances = 0;       // instanced transforms drawn (after culling)
     double cullMs = 0.0;     // CPU time culling, collecting and sorting
     double submitMs = 0.0;   // CPU time issuing GL commands for scene draws and shadows
+    int shadowCacheRedraws = 0; // shadow tiles whose static casters were drawn again (0 while reused)
     // GPU time per pass from timer queries, of a frame a few frames back (the GPU runs behind the CPU, and
     // waiting for results would stall). gpuTimed is false until results arrive or where the device has no
     // timer queries (GL ES); then the times stay 0.
@@ -92,6 +93,11 @@ struct InstanceOptions {
     ShadowMode castShadows = ShadowMode::Off;
     bool receiveShadows = true;
     int submesh = 0;
+    // Thinning with distance from the camera, in metres: every transform is kept up to thinStart, fewer
+    // and fewer beyond, none past thinEnd (0 = no thinning). Which ones go is fixed by their position, so
+    // nothing flickers as the camera moves. Shadow passes thin by the camera's distance too.
+    float thinStart = 0.0f;
+    float thinEnd = 0.0f;
 };
 
 namespace Render {

@@ -212,6 +212,7 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
     Gpu& g = gpu();
     RenderStats& stats = mutableStats();
     gl::bindTexture(kShadowMapUnit, GL_TEXTURE_2D, g.shadowTexture);
+    bool alphaToCoverage = false;
     if (shadowPass) {
         gl::setBlend(gl::Blend::Off);
         gl::setDepth(true, true);
@@ -224,7 +225,15 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
         if (!p) continue;
         const Material* m = item.material;
         if (!shadowPass) {
-            timePass(passOf(item));
+            RenderPass pass = passOf(item);
+            timePass(pass);
+            // Grass edges as coverage where there are samples to cover.
+            bool a2c = g.multisampled && pass == RenderPass::Grass;
+            if (a2c != alphaToCoverage) {
+                if (a2c) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+                else glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+                alphaToCoverage = a2c;
+            }
             BlendMode bm = m ? m->blendMode() : BlendMode::Opaque;
             gl::setBlend(bm == BlendMode::Alpha ? gl::Blend::Alpha : bm == BlendMode::Additive ? gl::Blend::Additive : gl::Blend::Off);
             gl::setDepth(true, bm == BlendMode::Opaque || bm == BlendMode::Cutout);
@@ -285,6 +294,7 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
         if (shadowPass) stats.shadowDrawCalls++;
         stats.triangles += triangles;
     }
+    if (alphaToCoverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     if (shadowPass) {
         gl::setColorMask(true);
         gl::setPolygonOffset(0.0f, 0.0f);
@@ -294,7 +304,7 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
 void drawSky(Material& sky) {
     Shaders& sh = shaders();
     Shader* s = sky.kind() == ShaderKind::Custom ? sky.shader().get() : sh.kinds[static_cast<size_t>(sky.kind())].get();
-    ShaderProgram* p = s ? s->program(0, Render::settings().simpleLighting ? kVariantSimple : 0) : nullptr;
+    ShaderProgram* p = s ? s->program(0, Render::settings().simpleLighting ? static_cast<uint32_t>(kVariantSimple) : 0u) : nullptr;
     if (!p) return;
     gl::setBlend(gl::Blend::Off);
     gl::setDepth(true, false, GL_LEQUAL);

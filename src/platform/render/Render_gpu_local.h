@@ -37,6 +37,9 @@ struct Gpu {
     GLuint shadowFbo = 0;
     int shadowWidth = 0;
     int shadowHeight = 0;
+    bool multisampled = false; // the camera being drawn draws into a multisampled target
+    GLuint shadowCacheTexture = 0; // static casters' depth, same size as the atlas (made on first use)
+    GLuint shadowCacheFbo = 0;
 };
 
 struct Shaders {

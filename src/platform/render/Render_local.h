@@ -66,6 +66,7 @@ struct DrawItem {
     uint32_t count = 0;
     uint32_t rangeFirst = 0; // a part of the sub-mesh's indexes (cells of a cut mesh); rangeCount 0 = all
     uint32_t rangeCount = 0;
+    bool staticCaster = false; // static world geometry (batches, cut meshes): its shadow can be kept
     float distance = 0.0f;
 };
 

@@ -1,8 +1,14 @@
 // The sun's cascaded shadow maps: one or two square tiles side by side in a depth atlas, each covering a
 // slice of the camera's view up to the shadow distance.
+//
+// Static world geometry (batches and cut meshes) is drawn into a cached copy of each tile that covers a
+// region half as wide again as the slice; while the slice stays inside that region, the sun keeps its
+// direction and the static casters stay the same, the cached depth is copied into the atlas and only the
+// moving casters are drawn over it.
 #include "platform/render/Camera.h"
 #include "platform/render/Device.h"
 #include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Render_gpu_local.h"
 #include "platform/scene/Transform.h"
 
@@ -10,7 +16,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace render_detail {
 namespace {
@@ -30,22 +39,76 @@ int resolutionOf(ShadowResolution r) {
     return 2048;
 }
 
-void ensureAtlas(Gpu& g, int width, int height) {
-    if (g.shadowWidth == width && g.shadowHeight == height) return;
-    g.shadowWidth = width;
-    g.shadowHeight = height;
-    gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, g.shadowTexture);
+// Region of the cached static tile, in units of the slice's radius.
+constexpr float kCacheMargin = 1.5f;
+
+struct CascadeCache {
+    bool valid = false;
+    uint32_t generation = 0; // device generation of the cache texture
+    vec3 centre{0.0f};       // light space, snapped to texels
+    float radius = 0.0f;
+    vec3 sun{0.0f};
+    int resolution = 0;
+    uint64_t casters = 0; // hash of the static casters drawn
+};
+
+CascadeCache& cache(int c) {
+    static std::array<CascadeCache, kMaxCascades> caches;
+    return caches[static_cast<size_t>(c)];
+}
+
+void depthTexture(GLuint tex, GLuint fbo, int width, int height) {
+    gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    gl::bindFramebuffer(g.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTexture, 0);
+    gl::bindFramebuffer(fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
 }
 
+void ensureAtlas(Gpu& g, int width, int height) {
+    if (g.shadowWidth == width && g.shadowHeight == height && g.shadowCacheTexture) return;
+    g.shadowWidth = width;
+    g.shadowHeight = height;
+    depthTexture(g.shadowTexture, g.shadowFbo, width, height);
+    if (!g.shadowCacheTexture) {
+        glGenTextures(1, &g.shadowCacheTexture);
+        glGenFramebuffers(1, &g.shadowCacheFbo);
+    }
+    depthTexture(g.shadowCacheTexture, g.shadowCacheFbo, width, height);
+    for (int c = 0; c < kMaxCascades; c++) cache(c).valid = false;
+}
+
 Collector& shadowCollector() {
     static Collector c;
     return c;
+}
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+// What the static casters of a tile are: which meshes, which parts, with which materials.
+uint64_t staticHash(const std::vector<DrawItem>& items) {
+    uint64_t h = 1469598103934665603ull;
+    for (const DrawItem& it : items) {
+        if (!it.staticCaster) continue;
+        h = mix(h, reinterpret_cast<uintptr_t>(it.mesh));
+        h = mix(h, it.mesh ? it.mesh->version() : 0);
+        h = mix(h, (static_cast<uint64_t>(it.rangeFirst) << 32) | it.rangeCount);
+        h = mix(h, it.material ? (static_cast<uint64_t>(it.material->id()) << 32 | it.material->version()) : 0);
+        h = mix(h, it.model ? static_cast<uint64_t>(std::hash<float>{}((*it.model)[3][0] + 3.0f * (*it.model)[3][2])) : 0);
+    }
+    return h;
+}
+
+void drawSome(const std::vector<DrawItem>& items, bool wantStatic, std::vector<DrawItem>& scratch) {
+    scratch.clear();
+    for (const DrawItem& it : items)
+        if (it.staticCaster == wantStatic) scratch.push_back(it);
+    if (!scratch.empty()) drawItems(scratch, true);
 }
 
 } // namespace
@@ -70,6 +133,7 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
     glViewport(0, 0, g.shadowWidth, g.shadowHeight);
     gl::setDepth(true, true);
     glClear(GL_DEPTH_BUFFER_BIT);
+    static std::vector<DrawItem> scratch;
 
     for (int c = 0; c < cascades; c++) {
         // The sphere around this slice of the view: its size does not change as the camera turns, which
@@ -86,15 +150,25 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
                     centre += corners[k++];
                 }
         centre /= 8.0f;
-        float radius = 0.0f;
-        for (const vec3& p : corners) radius = std::max(radius, glm::length(p - centre));
-        radius = std::ceil(radius * 16.0f) / 16.0f;
-        float texel = 2.0f * radius / static_cast<float>(res);
+        float slice = 0.0f;
+        for (const vec3& p : corners) slice = std::max(slice, glm::length(p - centre));
+        slice = std::ceil(slice * 16.0f) / 16.0f;
 
-        // Whole texels in light space, so the map moves in texel steps with the camera.
-        vec3 lc = vec3(toLight * vec4(centre, 1.0f));
-        lc.x = std::floor(lc.x / texel) * texel;
-        lc.y = std::floor(lc.y / texel) * texel;
+        // The tile covers a region around the slice that is kept while the slice stays inside it: its
+        // size does not change as the camera turns, and it moves in whole texels, which keeps the shadow
+        // edges from crawling.
+        CascadeCache& cc = cache(c);
+        if (cc.generation != g.generation) cc = CascadeCache{false, g.generation};
+        vec3 want = vec3(toLight * vec4(centre, 1.0f));
+        float radius = std::ceil(slice * kCacheMargin * 16.0f) / 16.0f;
+        bool keep = cc.valid && cc.resolution == res && std::abs(cc.radius - radius) < 1e-3f &&
+                    glm::dot(cc.sun, dir) > 0.99999f && glm::length(want - cc.centre) + slice <= radius * 0.98f;
+        float texel = 2.0f * radius / static_cast<float>(res);
+        vec3 lc = keep ? cc.centre : want;
+        if (!keep) {
+            lc.x = std::floor(lc.x / texel) * texel;
+            lc.y = std::floor(lc.y / texel) * texel;
+        }
         mat4 view = glm::translate(mat4(1.0f), -lc) * toLight;
         float zNear = -radius - kCasterReach, zFar = radius;
         mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, zNear, zFar);
@@ -115,14 +189,37 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
         collectScene(sc);
 
         timePass(c == 0 ? RenderPass::Shadow0 : RenderPass::Shadow1);
-        gl::bindFramebuffer(g.shadowFbo);
-        glViewport(c * res, 0, res, res);
         FrameBlock sf = f;
         sf.view = view;
         sf.viewProj = viewProj;
         uploadFrame(sf);
         uploadInstances(sc.instances);
-        drawItems(sc.opaque, true);
+        uint64_t casters = staticHash(sc.opaque);
+        int x0 = c * res;
+        if (!keep || cc.casters != casters) {
+            // The static casters again, into the cached tile.
+            gl::bindFramebuffer(g.shadowCacheFbo);
+            glViewport(x0, 0, res, res);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, 0, res, res);
+            gl::setDepth(true, true);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            drawSome(sc.opaque, true, scratch);
+            cc.valid = true;
+            cc.centre = lc;
+            cc.radius = radius;
+            cc.sun = dir;
+            cc.resolution = res;
+            cc.casters = casters;
+            mutableStats().shadowCacheRedraws++;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.shadowCacheFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
+        glBlitFramebuffer(x0, 0, x0 + res, res, x0, 0, x0 + res, res, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        gl::bindFramebuffer(g.shadowFbo);
+        glViewport(x0, 0, res, res);
+        drawSome(sc.opaque, false, scratch);
 
         // Clip space to the cascade's tile of the atlas, depth to 0-1.
         mat4 bias(1.0f);

@@ -183,6 +183,7 @@ void collectBatches(Collector& c) {
         item.material = b.material.get();
         item.model = &identity();
         item.receiveShadows = b.receive;
+        item.staticCaster = true;
         item.distance = glm::length(b.bounds.center - v.position);
         if (!v.shadowPass) {
             item.lightMask = c.lightMask(b.bounds, b.layer);

@@ -134,6 +134,38 @@ TEST_F(GlRender, InstancedDrawCallsDoNotGrowWithTheNumberOfTransforms) {
     EXPECT_LE(many, 4) << "one instanced draw, the screen encode and nothing else";
 }
 
+TEST_F(GlRender, InstancesThinOutWithDistanceAlwaysTheSameOnes) {
+    Camera& cam = camera({0, 2, 0}, {0, 0, 0});
+    cam.farPlane = 500.0f;
+    auto mesh = Primitives::mesh(PrimitiveShape::Cube);
+    auto mat = Material::create(ShaderKind::Lit);
+    // A row of 200 tufts in each of four bands along the view: near, early and late in the thinning, past it.
+    std::vector<mat4> t;
+    for (float z0 : {5.0f, 25.0f, 45.0f, 80.0f})
+        for (int i = 0; i < 200; i++)
+            t.push_back(math::trs({static_cast<float>(i % 20) * 0.2f - 2.0f, 0, z0 + static_cast<float>(i / 20) * 0.5f},
+                                  quat(1, 0, 0, 0), vec3(0.05f)));
+    InstanceOptions op;
+    op.thinStart = 20.0f;
+    op.thinEnd = 60.0f;
+    auto drawn = [&](float zMin, float zMax) {
+        std::vector<mat4> band;
+        for (const mat4& m : t)
+            if (m[3].z >= zMin && m[3].z < zMax) band.push_back(m);
+        App::frame();
+        Render::drawInstanced(mesh, mat, band, op);
+        Render::renderFrame();
+        return Render::stats().instances;
+    };
+    EXPECT_EQ(drawn(0, 10), 200);
+    int early = drawn(20, 35), late = drawn(40, 55);
+    EXPECT_GT(early, 100);
+    EXPECT_LT(late, early);
+    EXPECT_GT(late, 5);
+    EXPECT_EQ(drawn(70, 100), 0);
+    EXPECT_EQ(drawn(20, 35), early) << "the same tufts stay from frame to frame";
+}
+
 const char* kPostShader = R"(// #pass 0 Invert
 #ifdef VERTEX
 in vec2 aPos;
@@ -388,6 +420,54 @@ TEST_F(GlRender, StaticBatchesDrawSharedMaterialsInOneCallUntilAMemberChanges) {
     shot("batch_single");
     EXPECT_EQ(StaticBatch::batchCount(), 1);
     EXPECT_TRUE(cubes[9]->get<MeshRenderer>()->isVisible());
+}
+
+TEST_F(GlRender, StaticShadowsAreKeptWhileMovingCastersAreDrawnEveryFrame) {
+    Camera& cam = camera({0, 12, 0}, {90, 0, 0});
+    Object& sunObj = Scene::create("Sol");
+    // Low from -x: every shadow falls about two metres to the +x side of its caster.
+    sunObj.transform().setRotation(math::lookRotation({0.8f, -1.0f, 0.0f}));
+    Light& sun = sunObj.add<Light>(LightType::Directional);
+    sun.shadows = LightShadows::Hard;
+    RenderSettings& rs = Render::settings();
+    rs.ambientSky = rs.ambientEquator = rs.ambientGround = {0.2f, 0.2f, 0.2f, 1};
+    rs.shadowCascades = 1;
+    Object& root = Scene::create("Raiz");
+    auto lit = Material::create(ShaderKind::Lit);
+    Object& ground = Primitives::create(PrimitiveShape::Plane, lit);
+    ground.transform().setLocalScale(vec3(3.0f));
+    for (float x : {-6.0f, 3.0f}) {
+        Object& pillar = Primitives::create(PrimitiveShape::Cube, lit);
+        pillar.transform().setParent(&root.transform(), false);
+        pillar.transform().setPosition({x, 1, 4});
+        pillar.transform().setLocalScale(vec3(2.0f));
+    }
+    StaticBatch::combine(root);
+    Object& mover = Primitives::create(PrimitiveShape::Cube, lit);
+    mover.transform().setLocalScale(vec3(2.0f));
+    auto dark = [&](const image::Pixels& p, vec3 w) { return at(p, cam.worldToScreenPoint(w)).x < 80.0f; };
+    auto frame = [&](const char* name, image::Pixels& p) {
+        App::frame();
+        int redraws = Render::stats().shadowCacheRedraws;
+        p = shot(name);
+        return redraws;
+    };
+
+    mover.transform().setPosition({-2, 1, -4});
+    image::Pixels a, b;
+    EXPECT_EQ(frame("shadow_cache_a", a), 1);
+    EXPECT_TRUE(dark(a, {-4.0f, 0, 4.0f})) << "beside a static pillar";
+    EXPECT_TRUE(dark(a, {0.0f, 0, -4.0f})) << "beside the mover";
+
+    mover.transform().setPosition({-2, 1, -8});
+    EXPECT_EQ(frame("shadow_cache_b", b), 0) << "the static casters were not drawn again";
+    EXPECT_TRUE(dark(b, {-4.0f, 0, 4.0f})) << "their shadow is still there";
+    EXPECT_TRUE(dark(b, {0.0f, 0, -8.0f})) << "the mover's shadow follows it";
+    EXPECT_FALSE(dark(b, {0.0f, 0, -4.0f})) << "and leaves its old place";
+
+    // The sun turning draws them again.
+    sunObj.transform().setRotation(math::lookRotation({0.7f, -1.0f, 0.1f}));
+    EXPECT_EQ(frame("shadow_cache_c", b), 1);
 }
 
 TEST_F(GlRender, CamerasRenderIntoTargetTexturesThatReadBack) {
