@@ -3,15 +3,18 @@
 #include "ui/HUD.h"
 
 #include "audio/Sonidos.h"
+#include "platform/app/App.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Time.h"
 #include "platform/util/Format.h"
 #include "platform/util/Utf8.h"
+#include "ui/Iconos.h"
 
 #include <algorithm>
 #include <cmath>
 
-// Sections: colours and state, styles, textures, drawing helpers, menu list, clipboard code, banner.
+// Sections: colours and state, styles, textures, the shared sheet, drawing helpers, menu list, clipboard
+// code, banner.
 
 // --- Colours and state ---
 const vec4 HUD::Cian{0.45f, 0.85f, 1.0f, 1.0f};
@@ -141,20 +144,114 @@ void HUD::CrearTexturas() {
     for (auto& [t, n] : nombres) (*t)->name = n;
 }
 
+// --- The shared sheet ---
+// The GUI batches consecutive pictures of one texture into one draw, so the kit's pictures and the icons
+// are copied into one sheet: boxes, dots, rings and icons then draw together however they interleave. Each
+// picture gets a 128-pixel cell with a 16-pixel margin that repeats its edge (mipmaps and filtering never
+// reach the neighbours). The opaque-edged pictures sit far from the dots and rings, which are drawn tiny.
+// Without a GL context there is nothing to batch and each picture keeps drawing from its own texture.
+void HUD::CrearHoja() {
+    if (hoja || !App::hasGL() || !blanco || !Iconos::Bala) return;
+    constexpr int kCelda = 128, kMargen = 16, kPaso = kCelda + 2 * kMargen, kColumnas = 6, kFilas = 3;
+    const std::shared_ptr<Texture>* fuentes[] = {&disco,
+                                                 &aro,
+                                                 &Iconos::Bala,
+                                                 &Iconos::Mira,
+                                                 &Iconos::Saltar,
+                                                 &Iconos::Agachar,
+                                                 &Iconos::Recargar,
+                                                 &Iconos::Granada,
+                                                 &Iconos::Cuchillo,
+                                                 &Iconos::Microfono,
+                                                 &Iconos::Auto,
+                                                 &Iconos::Correr,
+                                                 &Iconos::Marcador,
+                                                 &Iconos::Mano,
+                                                 nullptr,
+                                                 &degradado,
+                                                 &vineta,
+                                                 &blanco};
+    const int W = kColumnas * kPaso, H = kFilas * kPaso;
+    std::vector<uint8_t> px(static_cast<size_t>(W) * static_cast<size_t>(H) * 4, 0);
+    enHoja.clear();
+    for (int i = 0; i < kColumnas * kFilas; i++) {
+        if (!fuentes[i] || !*fuentes[i]) continue;
+        const Texture& t = **fuentes[i];
+        const std::vector<uint8_t>& src = t.pixels();
+        int tw = t.width(), th = t.height();
+        if (tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * static_cast<size_t>(th) * 4) continue;
+        int x0 = (i % kColumnas) * kPaso, y0 = (i / kColumnas) * kPaso; // top-left of the cell, rows top first
+        for (int y = 0; y < kPaso; y++) {
+            for (int x = 0; x < kPaso; x++) {
+                // Bilinear sample of the source at this cell pixel, clamped: the margin repeats the edge.
+                float u = (static_cast<float>(x - kMargen) + 0.5f) / kCelda * static_cast<float>(tw) - 0.5f;
+                float v = (static_cast<float>(y - kMargen) + 0.5f) / kCelda * static_cast<float>(th) - 0.5f;
+                u = std::clamp(u, 0.0f, static_cast<float>(tw - 1));
+                v = std::clamp(v, 0.0f, static_cast<float>(th - 1));
+                int ua = static_cast<int>(u), va = static_cast<int>(v);
+                int ub = std::min(ua + 1, tw - 1), vb = std::min(va + 1, th - 1);
+                float fu = u - static_cast<float>(ua), fv = v - static_cast<float>(va);
+                for (int k = 0; k < 4; k++) {
+                    auto at = [&](int sx, int sy) {
+                        return static_cast<float>(
+                            src[(static_cast<size_t>(sy) * static_cast<size_t>(tw) + static_cast<size_t>(sx)) * 4 +
+                                static_cast<size_t>(k)]);
+                    };
+                    float a = at(ua, va) + (at(ub, va) - at(ua, va)) * fu;
+                    float b = at(ua, vb) + (at(ub, vb) - at(ua, vb)) * fu;
+                    px[(static_cast<size_t>(y0 + y) * static_cast<size_t>(W) + static_cast<size_t>(x0 + x)) * 4 +
+                       static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(a + (b - a) * fv));
+                }
+            }
+        }
+        // The picture's part of the sheet in the GUI's uv (v = 0 at the bottom). The white box uses only the
+        // middle of its cell, so even the thinnest tick samples pure white.
+        float ix = static_cast<float>(x0 + kMargen), iy = static_cast<float>(y0 + kMargen);
+        float lado = kCelda;
+        if (fuentes[i] == &blanco) {
+            ix += kCelda / 2 - 8;
+            iy += kCelda / 2 - 8;
+            lado = 16.0f;
+        }
+        Gui::Rect uv(ix / static_cast<float>(W), 1.0f - (iy + lado) / static_cast<float>(H),
+                     lado / static_cast<float>(W), lado / static_cast<float>(H));
+        enHoja.emplace_back(*fuentes[i], uv);
+    }
+    Texture::Options o;
+    o.srgb = false;
+    o.mipmaps = true;
+    o.wrap = TextureWrap::Clamp;
+    o.filter = TextureFilter::Trilinear;
+    hoja = Texture::fromPixels(W, H, px.data(), o);
+    hoja->name = "hoja";
+}
+
 // --- Drawing helpers ---
-// Each helper sets the pass tint to its colour, draws, and sets it back to white.
+// Each helper draws with its own colour as the tint, multiplied by the pass tint (white unless a screen is
+// fading something out).
+void HUD::Imagen(const Gui::Rect& r, const Texture& t, vec4 c) {
+    // Icons painted again (a lost context) are copied again; the sheet keeps the old ones alive until then.
+    if (hoja && (enHoja.size() < 3 || enHoja[2].first != Iconos::Bala)) hoja.reset();
+    if (!hoja) CrearHoja();
+    if (hoja) {
+        for (const auto& [fuente, uv] : enHoja) {
+            if (fuente.get() == &t) {
+                Gui::drawTextureUV(r, *hoja, uv, c);
+                return;
+            }
+        }
+    }
+    Gui::drawTexture(r, t, c);
+}
+
 void HUD::Caja(const Gui::Rect& r, vec4 c) {
     if (!blanco) CrearTexturas();
-    Gui::setColor(c);
-    Gui::drawTexture(r, *blanco);
-    Gui::setColor(kBlanco);
+    Imagen(r, *blanco, c);
 }
 
 void HUD::Circulo(vec2 centro, float radio, vec4 c, const Texture* t) {
     if (!disco) CrearTexturas();
-    Gui::setColor(c);
-    Gui::drawTexture({centro.x - radio, centro.y - radio, 2.0f * radio, 2.0f * radio}, t ? *t : *disco);
-    Gui::setColor(kBlanco);
+    Imagen({centro.x - radio, centro.y - radio, 2.0f * radio, 2.0f * radio}, t ? *t : *disco, c);
 }
 
 Gui::Style HUD::Ajustado(const Gui::Rect& r, std::string_view t, const Gui::Style& st) {

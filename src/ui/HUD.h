@@ -6,6 +6,7 @@
 
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiComponent.h"
+#include "player/Controles.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,11 @@
 #include <string_view>
 #include <vector>
 
+class Camera;
+class Jugador;
+class Juego;
 class Texture;
+struct VehiculoEstado;
 
 class HUD : public GuiComponent {
 public:
@@ -73,6 +78,40 @@ public:
 
     float Escala() const { return s; }
 
+    // --- Combat overlay ---
+    // Everything over the 3-D view during a match; the first calls the second at its end.
+    void Combate(float w, float h);
+    void CombateResto(float w, float h, const Jugador& jug, const Juego& juego);
+    void Reticula(float w, float h, const Jugador& jug);
+    void BarraArmas(float w, float h, const Jugador& jug);
+    void BarraVehiculo(float w, float h, const VehiculoEstado& v);
+    // Where the last hit came from: a wedge round the crosshair pointing at the source, fading with the flash.
+    void DireccionGolpe(float w, float h, const Jugador& jug);
+    // Seconds rounded up (negative as 0) as minutes and two-digit seconds: "1:02".
+    static std::string Reloj(float segundos);
+
+    // --- Map, radar, compass and markers ---
+    void Minimapa(float w, const Jugador& jug, const Juego& juego);
+    // The whole island over the middle of the screen, opened and closed by the player.
+    void MapaCompleto(float w, float h, const Jugador& jug, const Juego& juego);
+    void Radar(float w, const Jugador& jug, const Juego& juego);
+    void Brujula(float w, const Jugador& jug);
+    void Marcadores(const Jugador& jug, const Juego& juego);
+    void Marcar(const Camera& cam, vec3 punto, bool aliado, std::string_view nombre);
+    void MarcarFijo(const Camera& cam, vec3 punto, vec4 color, std::string_view texto);
+    void MarcasBandera(float w, float h, const Jugador& jug, const Juego& juego);
+    // The full map is open (toggled with M, or a tap on the radar or minimap corner).
+    bool MapaAbierto = false;
+
+    // --- Touch controls ---
+    // The buttons and the stick exactly where Controles hits them, while a touch screen is in use.
+    void Controles_(float w, float h);
+    void BotonRedondo(const Controles::Boton& b, const Texture* icono, std::string_view texto, bool principal,
+                      bool encendido);
+    void Joystick(float w, float h);
+    // A touch screen is in use: a mobile device, a touch seen in this run, or the "tactil" setting.
+    static bool TactilEnUso();
+
 protected:
     void start() override;
     void onGui() override;
@@ -80,6 +119,14 @@ protected:
 private:
     friend struct HUDPrueba;
     void CrearTexturas();
+    // A texture of the kit or an icon over r, tinted (through the shared sheet when it holds the picture).
+    void Imagen(const Gui::Rect& r, const Texture& t, vec4 c);
+    void CrearHoja();
+    // The map of the island in a disc of radius R at centro; `puntos` scales the dots (1 on the minimap).
+    void Mapa(vec2 centro, float R, float puntos, const Jugador& jug, const Juego& juego);
+    // The mode's two status lines at the top left.
+    void EstadoModo(float w, const Jugador& jug, const Juego& juego);
+    void AbrirMapa(float w); // the map's key and tap
     // The pass: the screens of the current game state, then the banner over everything.
     void Pase();
 
@@ -118,4 +165,14 @@ private:
 
     std::string reportando; // nickname whose report dialog is open
     int mascaraVista = 0;   // layer mask of the line-of-sight test of world markers
+
+    // World-marker styles, made on first use
+    Gui::Style nombreAliado, estiloFijo;
+    bool marcadoresListos = false;
+
+    // One texture holding the kit's pictures and the icons, so a whole screen draws in few batches; the
+    // rectangles of each picture in it, by the picture's own texture.
+    std::shared_ptr<Texture> hoja;
+    std::vector<std::pair<std::shared_ptr<Texture>, Gui::Rect>> enHoja;
+    static inline bool tactilVisto = false; // a finger touched the screen during this run
 };

@@ -4,6 +4,7 @@
 #include "ui/HUD.h"
 
 #include "game/Juego.h"
+#include "player/Jugador.h"
 #include "ui/Iconos.h"
 
 HUD::FuenteAvisos HUD::Avisos;
@@ -24,8 +25,14 @@ void HUD::Pase() {
     Iconos::Crear();
     Estilos();
     const float w = static_cast<float>(Gui::screenWidth());
+    const float h = static_cast<float>(Gui::screenHeight());
     Juego* juego = Juego::I;
     if (juego) {
+        // The full map is the overlay's own: it closes whenever no match is on the screen.
+        bool enCombate = juego->estado == Juego::Estado::Jugando || juego->estado == Juego::Estado::Pausa ||
+                         juego->estado == Juego::Estado::Derrota;
+        if (!enCombate) MapaAbierto = false;
+        if (juego->estado == Juego::Estado::Jugando) AbrirMapa(w);
         // Each state's screens, in drawing order. A screen not built yet draws nothing in its place.
         switch (juego->estado) {
         case Juego::Estado::Menu:
@@ -35,14 +42,18 @@ void HUD::Pase() {
             // The connecting screen.
             break;
         case Juego::Estado::Jugando:
-            // The mission briefing alone while a mission is in its briefing; otherwise the combat overlay,
-            // then the mission-accomplished screen or the touch controls.
+            // TODO(campaign): the mission briefing alone while a mission is in its briefing, and the
+            // mission-accomplished screen instead of the touch controls once it is done.
+            Combate(w, h);
+            Controles_(w, h);
             break;
         case Juego::Estado::Pausa:
-            // The combat overlay, then the pause screen.
+            Combate(w, h);
+            // The pause screen.
             break;
         case Juego::Estado::Derrota:
-            // The combat overlay, then the defeat screen.
+            Combate(w, h);
+            // The defeat screen.
             break;
         }
     }

@@ -28,4 +28,5 @@ struct HUDPrueba {
     }
     static const Gui::Style& item(HUD& h) { return h.estiloItem; }
     static HUD::Submenu& submenu() { return HUD::submenu; }
+    static bool& tactilVisto() { return HUD::tactilVisto; }
 };
