@@ -5,6 +5,7 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
+#include "reglas/Limites.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
 
@@ -101,6 +102,32 @@ void BM_Instantanea_LeerYAplicar(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(texto.size());
 }
 BENCHMARK(BM_Instantanea_LeerYAplicar)->Unit(benchmark::kMicrosecond);
+
+// The largest snapshot a room may send: every array at its cap.
+std::string InstantaneaMaxima() {
+    std::string j, en, veh, vv, armas;
+    for (size_t i = 0; i < Limites::MaxJugadores; i++)
+        j += (i ? "," : "") + std::to_string(i + 1) + ",10.5,3.25,-20.75,22.5,-4.5,0,1,87.5,40,1,100.125";
+    for (size_t i = 0; i < Limites::MaxEnemigos; i++)
+        en += (i ? "," : "") + std::to_string(500 + i) + ",1,30.5,1.5,-30.5,9";
+    for (size_t i = 0; i < Limites::MaxVehiculos; i++) {
+        veh += std::string(i ? "," : "") + "12.5,0.8,-7.25,36,-1";
+        vv += std::string(i ? "," : "") + "100,0";
+    }
+    for (size_t i = 0; i < Limites::MaxPuntosArma; i++) armas += std::string(i ? "," : "") + "1";
+    return R"({"t":"s","ts":123.456,"quedan":40,"oleada":3,"segundos":240,"j":[)" + j + "],\"en\":[" + en +
+           "],\"veh\":[" + veh + "],\"vv\":[" + vv + "],\"armas\":[" + armas + "]}";
+}
+
+void BM_InstantaneaMaxima_LeerYAplicar(benchmark::State& state) {
+    Juego& juego = Partida();
+    std::string texto = InstantaneaMaxima();
+    for (auto _ : state) juego.Mensaje(texto);
+    state.counters["aliens"] = static_cast<double>(juego.Enemigos.size());
+    state.counters["bytes"] = static_cast<double>(texto.size());
+    state.SetLabel("goal: under 0.5 ms");
+}
+BENCHMARK(BM_InstantaneaMaxima_LeerYAplicar)->Unit(benchmark::kMicrosecond);
 
 void BM_MensajeE_Formatear(benchmark::State& state) {
     float t = 123.456f;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 // Sections: snapshot, kill report.
 
@@ -28,13 +30,16 @@ void Juego::Estado_(const MsgEstado& m) {
     if (m.j) {
         auto* ronda = Reglas<ReglasBatalla>();
         bool mirando = ronda && (ronda->Espectador || ronda->Espectando);
+        std::unordered_map<int, RemotoEstado*> remotos;
+        for (RemotoEstado& r : Remotos) remotos.emplace(r.Id, &r);
         for (const JugadorEnEstado& e : *m.j) {
             if (e.Id == MiId) {
                 if (jugador && !jugador->EnAvion() && !mirando) jugador->Sincronizar(e.Vida, e.Escudo);
                 continue;
             }
-            RemotoEstado* r = Remoto(e.Id);
-            if (!r) continue;
+            auto it = remotos.find(e.Id);
+            if (it == remotos.end()) continue;
+            RemotoEstado* r = it->second;
             // TODO(remote players): JugadorRemoto::Estado replays these samples smoothly.
             r->Posicion = e.Posicion;
             r->Yaw = e.Yaw;
@@ -50,10 +55,14 @@ void Juego::Estado_(const MsgEstado& m) {
 
     // 4. Aliens, when listed: new ids appear, listed ones move, unlisted server aliens go.
     if (m.en) {
-        std::set<int> vistos;
+        std::unordered_set<int> vistos;
+        // Looked up by id; the list grows below, so the index holds positions, not pointers.
+        std::unordered_map<int, size_t> indice;
+        for (size_t i = 0; i < Enemigos.size(); i++) indice.emplace(Enemigos[i].Id, i);
         for (const EnemigoEnEstado& en : *m.en) {
             vistos.insert(en.Id);
-            EnemigoEstado* e = Enemigo(en.Id);
+            auto it = indice.find(en.Id);
+            EnemigoEstado* e = it != indice.end() ? &Enemigos[it->second] : nullptr;
             if (!e) {
                 EnemigoEstado nuevo;
                 nuevo.Id = en.Id;
@@ -61,6 +70,7 @@ void Juego::Estado_(const MsgEstado& m) {
                 nuevo.Oleada = oleada;
                 nuevo.Remoto = true;
                 Enemigos.push_back(nuevo);
+                indice.emplace(en.Id, Enemigos.size() - 1);
                 e = &Enemigos.back();
                 // TODO(aliens): Enemigo::Crear of that kind at the position, for this wave, with the server id.
             }

@@ -1,6 +1,8 @@
 #include "reglas/MensajesServidor.h"
 
 #include "platform/util/Json.h"
+#include "platform/util/Log.h"
+#include "reglas/Limites.h"
 
 #include <cfloat>
 #include <climits>
@@ -112,6 +114,32 @@ float En(const Reales& a, size_t i, float fallback) {
     return a && i < a->size() ? (*a)[i] : fallback;
 }
 
+// --- Bounds ---
+// A position from the wire: every coordinate finite and within the worlds' reach.
+bool Plausible(vec3 p) {
+    for (int i = 0; i < 3; i++)
+        if (!std::isfinite(p[i]) || std::abs(p[i]) > Limites::MaxCoordenada) return false;
+    return true;
+}
+
+// A position field present but out of reach refuses the whole message.
+void Posicion(const Reales& a, const char* campo) {
+    if (!a) return;
+    for (float v : *a)
+        if (!std::isfinite(v) || std::abs(v) > Limites::MaxCoordenada)
+            throw std::runtime_error(std::string("coordenada fuera de alcance en \"") + campo + "\"");
+}
+
+// Entries beyond what a room can hold are dropped, with one warning for the message.
+template <class T> void Acotar(std::optional<std::vector<T>>& v, size_t maximo, const char* campo, bool& avisado) {
+    if (!v || v->size() <= maximo) return;
+    v->resize(maximo);
+    if (!avisado)
+        logging::warn("Red", std::string("mensaje con más entradas en \"") + campo +
+                                 "\" de las que caben en una sala: " + "se ignoran las demás");
+    avisado = true;
+}
+
 // --- Readers, one per record ---
 namespace {
 
@@ -128,6 +156,9 @@ void Leer(const Json& j, MsgHola& m) {
     Campo(j, "espectador", m.espectador);
     Campo(j, "bases", m.bases);
     Campo(j, "ext", m.ext);
+    Posicion(m.p, "p");
+    Posicion(m.bases, "bases");
+    Posicion(m.ext, "ext");
 }
 
 void Leer(const Json& j, MsgLista& m) {
@@ -143,8 +174,10 @@ void Leer(const Json& j, MsgLista& m) {
     Campo(j, "ia", m.ia);
     Campo(j, "avatares", m.avatares);
     Campo(j, "rangos", m.rangos);
-    // Required arrays are checked here, so a short roster changes nothing.
+    // Required arrays are checked here, so a short roster changes nothing; a room holds at most so many.
     if (!m.ids) throw std::runtime_error("lista sin ids");
+    bool avisado = false;
+    Acotar(m.ids, Limites::MaxJugadores, "ids", avisado);
     size_t n = m.ids->size();
     auto requerido = [n](size_t largo, const char* nombre) {
         if (largo < n) throw std::runtime_error(std::string("lista: faltan ") + nombre);
@@ -184,7 +217,7 @@ void Leer(const Json& j, MsgEstado& m) {
             e.Escudo = a[b + 9];
             e.Vivo = a[b + 10] > 0.5f;
             e.Muestra = a[b + 11];
-            m.j->push_back(e);
+            if (Plausible(e.Posicion)) m.j->push_back(e);
         }
     }
     r.reset();
@@ -192,8 +225,10 @@ void Leer(const Json& j, MsgEstado& m) {
     if (r) {
         const std::vector<float>& a = *r;
         m.en.emplace();
-        for (size_t b = 0; b + MsgEstado::PasoEn <= a.size(); b += MsgEstado::PasoEn)
-            m.en->push_back({Entero(a[b]), Entero(a[b + 1]), vec3(a[b + 2], a[b + 3], a[b + 4]), a[b + 5]});
+        for (size_t b = 0; b + MsgEstado::PasoEn <= a.size(); b += MsgEstado::PasoEn) {
+            EnemigoEnEstado e{Entero(a[b]), Entero(a[b + 1]), vec3(a[b + 2], a[b + 3], a[b + 4]), a[b + 5]};
+            if (Plausible(e.Posicion)) m.en->push_back(e);
+        }
     }
     r.reset();
     Campo(j, "veh", r);
@@ -202,6 +237,12 @@ void Leer(const Json& j, MsgEstado& m) {
         m.veh.emplace();
         for (size_t b = 0; b + MsgEstado::PasoVeh <= a.size(); b += MsgEstado::PasoVeh)
             m.veh->push_back({vec3(a[b], a[b + 1], a[b + 2]), a[b + 3], Entero(a[b + 4])});
+        // Vehicles are named by their place in the list, so one out of reach voids the whole list.
+        for (const VehiculoEnEstado& v : *m.veh)
+            if (!Plausible(v.Posicion)) {
+                m.veh.reset();
+                break;
+            }
     }
     Enteros vv;
     Campo(j, "vv", vv);
@@ -214,7 +255,8 @@ void Leer(const Json& j, MsgEstado& m) {
     Campo(j, "zona", r);
     if (Largo(r) >= 9) {
         const std::vector<float>& z = *r;
-        m.zona = ZonaEnEstado{vec3(z[0], z[1], z[2]), vec3(z[3], z[4], z[5]), z[6], z[7] > 0.5f, Entero(z[8])};
+        ZonaEnEstado zona{vec3(z[0], z[1], z[2]), vec3(z[3], z[4], z[5]), z[6], z[7] > 0.5f, Entero(z[8])};
+        if (Plausible(zona.Actual) && Plausible(zona.Siguiente)) m.zona = zona;
     }
     r.reset();
     Campo(j, "ban", r);
@@ -225,6 +267,7 @@ void Leer(const Json& j, MsgEstado& m) {
             size_t b = MsgEstado::PasoBan * i;
             (*m.ban)[i] = {Entero(a[b]), vec3(a[b + 1], a[b + 2], a[b + 3]), Entero(a[b + 4])};
         }
+        if (!Plausible((*m.ban)[0].Posicion) || !Plausible((*m.ban)[1].Posicion)) m.ban.reset();
     }
     Enteros cap;
     Campo(j, "cap", cap);
@@ -233,8 +276,19 @@ void Leer(const Json& j, MsgEstado& m) {
     Campo(j, "vip", r);
     if (Largo(r) >= 6) {
         const std::vector<float>& v = *r;
-        m.vip = ProtegidoEnEstado{vec3(v[0], v[1], v[2]), v[3], v[4], Entero(v[5])};
+        ProtegidoEnEstado vip{vec3(v[0], v[1], v[2]), v[3], v[4], Entero(v[5])};
+        if (Plausible(vip.Posicion)) m.vip = vip;
     }
+
+    // No more entries than a room holds.
+    bool avisado = false;
+    Acotar(m.j, Limites::MaxJugadores, "j", avisado);
+    Acotar(m.en, Limites::MaxEnemigos, "en", avisado);
+    Acotar(m.veh, Limites::MaxVehiculos, "veh", avisado);
+    Acotar(m.vv, Limites::MaxVehiculos, "vv", avisado);
+    Acotar(m.armas, Limites::MaxPuntosArma, "armas", avisado);
+    Acotar(m.av, Limites::MaxJugadores, "av", avisado);
+    Acotar(m.pc, Limites::MaxJugadores, "pc", avisado);
 }
 
 void Leer(const Json& j, MsgFase& m) {
@@ -252,11 +306,17 @@ void Leer(const Json& j, MsgBotin& m) {
     Campo(j, "t", m.t);
     Campo(j, "p", m.p);
     Campo(j, "d", m.d);
+    Posicion(m.p, "p");
+    if (m.p && m.p->size() > 4 * Limites::MaxBotin) {
+        m.p->resize(4 * Limites::MaxBotin);
+        logging::warn("Red", "botín con más puestos de los que caben en una ronda: se ignoran los demás");
+    }
 }
 
 void Leer(const Json& j, MsgSalta& m) {
     Campo(j, "t", m.t);
     Campo(j, "p", m.p);
+    Posicion(m.p, "p");
 }
 
 void Leer(const Json& j, MsgTiro& m) {
@@ -265,6 +325,8 @@ void Leer(const Json& j, MsgTiro& m) {
     Campo(j, "a", m.a);
     Campo(j, "o", m.o);
     Campo(j, "f", m.f);
+    Posicion(m.o, "o");
+    Posicion(m.f, "f");
 }
 
 void Leer(const Json& j, MsgGranada& m) {
@@ -272,6 +334,8 @@ void Leer(const Json& j, MsgGranada& m) {
     Campo(j, "id", m.id);
     Campo(j, "o", m.o);
     Campo(j, "v", m.v);
+    Posicion(m.o, "o");
+    Posicion(m.v, "v");
 }
 
 void Leer(const Json& j, MsgPlasma& m) {
@@ -281,6 +345,8 @@ void Leer(const Json& j, MsgPlasma& m) {
     Campo(j, "o", m.o);
     Campo(j, "v", m.v);
     Campo(j, "d", m.d);
+    Posicion(m.o, "o");
+    Posicion(m.v, "v");
 }
 
 void Leer(const Json& j, MsgMuerte& m) {
@@ -299,6 +365,7 @@ void Leer(const Json& j, MsgGolpeado& m) {
     Campo(j, "d", m.d);
     Campo(j, "o", m.o);
     Campo(j, "roto", m.roto);
+    Posicion(m.o, "o");
 }
 
 void Leer(const Json& j, MsgAparece& m) {
@@ -306,6 +373,7 @@ void Leer(const Json& j, MsgAparece& m) {
     Campo(j, "id", m.id);
     Campo(j, "p", m.p);
     Campo(j, "yaw", m.yaw);
+    Posicion(m.p, "p");
 }
 
 void Leer(const Json& j, MsgOleada& m) {
@@ -347,6 +415,7 @@ void Leer(const Json& j, MsgAuto& m) {
     Campo(j, "id", m.id);
     Campo(j, "p", m.p);
     Campo(j, "yaw", m.yaw);
+    Posicion(m.p, "p");
 }
 
 void Leer(const Json& j, MsgVoz& m) {
@@ -360,6 +429,7 @@ void Leer(const Json& j, MsgSuelta& m) {
     Campo(j, "k", m.k);
     Campo(j, "p", m.p);
     Campo(j, "tipo", m.tipo);
+    Posicion(m.p, "p");
 }
 
 void Leer(const Json& j, MsgArma& m) {
@@ -396,7 +466,10 @@ template <class T> MensajeServidor Como(const Json& j) {
 
 // --- Dispatch by type ---
 MensajeServidor Leer(std::string_view texto, std::string& tipo) {
-    auto j = json::parse(texto);
+    if (texto.size() > Limites::MaxTexto)
+        throw std::runtime_error("mensaje de " + std::to_string(texto.size()) + " bytes, más de los " +
+                                 std::to_string(Limites::MaxTexto) + " que admite");
+    auto j = json::parse(texto, Limites::MaxTexto);
     if (!j) throw std::runtime_error(json::describeError(texto));
     if (!j->is_object()) throw std::runtime_error("no es un objeto JSON");
     Cadena t;

@@ -460,6 +460,20 @@ TEST_F(DespachoTest, FeedKeepsFiveForSixSeconds) {
     EXPECT_TRUE(juego->Feed.empty());
 }
 
+TEST_F(DespachoTest, PositionsOutOfReachAreDroppedWithTheirReason) {
+    EnPartida(Modo::Todos);
+    vec3 antes = Yo().transform().position();
+    Recibir(R"({"t":"hola","id":3,"p":[1,21111111111,3]})");
+    EXPECT_EQ(Avisos("[Red] mensaje inválido: coordenada fuera de alcance en \"p\""), 1);
+    EXPECT_EQ(Yo().transform().position(), antes);
+    EXPECT_EQ(juego->MiId, 1);
+    // A snapshot's alien out of reach never reaches the list; the rest of the snapshot does.
+    Recibir(R"({"t":"s","oleada":5,"en":[40,0,1,0,1,0, 41,0,1,0,-5e8,0]})");
+    ASSERT_EQ(juego->Enemigos.size(), 1u);
+    EXPECT_EQ(juego->Enemigos[0].Id, 40);
+    EXPECT_EQ(juego->oleada, 5);
+}
+
 TEST_F(DespachoTest, MalformedTextsAreDroppedAndTheNextIsHandled) {
     EnPartida(Modo::Todos);
     for (const char* malo : {"no es json", "", "{\"t\":\"aviso\"", "[1,2]", "42"}) Recibir(malo);

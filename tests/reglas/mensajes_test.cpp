@@ -1,6 +1,7 @@
 // The wire formats: every text the client sends, byte for byte, and how server texts are read into their
 // records, the snapshot's packed arrays into typed entries.
 #include "reglas/MensajesCliente.h"
+#include "reglas/Limites.h"
 #include "reglas/MensajesServidor.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,66 @@ TEST(MensajesTest, PositionsIdsAndOutOfRangeNumbers) {
     EXPECT_TRUE(std::isfinite(s.ts));
     EXPECT_EQ((*s.j)[0].Id, INT_MIN);
     EXPECT_TRUE(std::isfinite((*s.j)[0].Vida));
+}
+
+TEST(MensajesTest, NoMessageCarriesMoreThanARoomHolds) {
+    // Entries past a room's size are dropped; the rest of the snapshot stands.
+    std::string en;
+    for (int i = 0; i < 1000; i++) en += (i ? "," : "") + std::to_string(i) + ",0,1,0,1,0";
+    auto s = Leer<MsgEstado>(R"({"t":"s","oleada":3,"en":[)" + en + "]}");
+    ASSERT_TRUE(s.en.has_value());
+    EXPECT_EQ(s.en->size(), Limites::MaxEnemigos);
+    EXPECT_EQ(s.oleada, 3);
+    std::string ids, apodos, ceros;
+    for (int i = 0; i < 200; i++) {
+        ids += (i ? "," : "") + std::to_string(i);
+        apodos += (i ? ",\"a\"" : "\"a\"");
+        ceros += (i ? ",0" : "0");
+    }
+    auto l = Leer<MsgLista>(R"({"t":"lista","ids":[)" + ids + R"(],"apodos":[)" + apodos + R"(],"colores":[)" +
+                            ceros + R"(],"bajas":[)" + ceros + R"(],"muertes":[)" + ceros + R"(],"puntos":[)" +
+                            ceros + "]}");
+    EXPECT_EQ(l.ids->size(), Limites::MaxJugadores);
+
+    // A text longer than the largest legal message is refused before it is parsed.
+    std::string grande = R"({"t":"s","en":[)";
+    while (grande.size() <= Limites::MaxTexto) grande += "1,0,1,0,1,0,";
+    grande += "1]}";
+    std::string tipo;
+    EXPECT_THROW(Msg::Leer(grande, tipo), std::runtime_error);
+}
+
+TEST(MensajesTest, PositionsOutOfReachAreRefused) {
+    // A record's own position out of reach refuses the message.
+    struct Case {
+        const char* texto;
+    };
+    const Case malos[] = {
+        {R"({"t":"hola","p":[1,21111111111,3]})"},
+        {R"({"t":"aparece","id":1,"p":[1e300,0,0]})"},
+        {R"({"t":"tiro","id":1,"o":[0,0,0],"f":[0,-200000,0]})"},
+        {R"({"t":"pe","o":[0,0,0],"v":[1e39,0,0]})"},
+        {R"({"t":"suelta","k":3,"p":[0,0,100001]})"},
+        {R"({"t":"botin","p":[1,0,1,0, 9e9,0,0,2]})"},
+    };
+    for (const Case& c : malos) {
+        std::string tipo;
+        EXPECT_THROW(Msg::Leer(c.texto, tipo), std::runtime_error) << c.texto;
+    }
+    // In a snapshot only the entries out of reach go: a player or an alien alone, the zone, a flag pair,
+    // the escorted person; the vehicles, named by their place, all together.
+    auto s = Leer<MsgEstado>(R"({"t":"s",
+        "j":[5,1,2,3,0,0,0,0,50,0,1,0, 6,1e9,0,0,0,0,0,0,50,0,1,0],
+        "en":[100,0,1,0,1,0, 101,0,1,-3e7,1,0],
+        "veh":[1,0,1,0,-1, 2e6,0,1,0,-1],
+        "zona":[1,2,1e20,3,4,40,30,1,2],
+        "ban":[1,5,0,5,1, 2,7,0,7e9,-1],
+        "vip":[1e9,2,3,90,40,3]})");
+    ASSERT_EQ(s.j->size(), 1u);
+    EXPECT_EQ((*s.j)[0].Id, 5);
+    ASSERT_EQ(s.en->size(), 1u);
+    EXPECT_EQ((*s.en)[0].Id, 100);
+    EXPECT_FALSE(s.veh || s.zona || s.ban || s.vip);
 }
 
 } // namespace
