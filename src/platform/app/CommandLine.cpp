@@ -34,17 +34,17 @@ bool CommandLine::parse(const std::vector<std::string>& args, Problem& problem) 
             arg = arg.substr(0, eq);
             hasInline = true;
         }
-        const Spec* spec = nullptr;
+        const Spec* declared = nullptr;
         for (const Spec& s : specs_)
-            if (s.name == arg) spec = &s;
-        if (!spec) return fail(Problem::Kind::UnknownOption, arg);
-        if (spec->valueName.empty()) {
+            if (s.name == arg) declared = &s;
+        if (!declared) return fail(Problem::Kind::UnknownOption, arg);
+        if (declared->valueName.empty()) {
             if (hasInline) return fail(Problem::Kind::TakesNoValue, arg);
             values_[arg] = "";
         } else if (hasInline) {
             values_[arg] = inlineValue;
         } else {
-            if (i + 1 >= args.size()) return fail(Problem::Kind::NeedsValue, arg, spec->valueName);
+            if (i + 1 >= args.size()) return fail(Problem::Kind::NeedsValue, arg, declared->valueName);
             values_[arg] = args[++i];
         }
     }
