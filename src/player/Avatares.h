@@ -8,6 +8,9 @@
 #include <array>
 #include <string>
 
+class Personaje;
+class Transform;
+
 class Avatares {
 public:
     static constexpr int Cantidad = 5;
@@ -22,4 +25,9 @@ public:
     static vec4 Manga(int a, int c);
     // Glove colour, the same dark grey for every look.
     static vec4 Guante(int a);
+
+    // The body of look a (folded into 0-4) in colour c, with the armband: Personaje::Crear with
+    // Recursos[Indice(a)]. Defined beside the bodies (actors/Avatares_cuerpo.cpp), so only code that links
+    // the actors layer may call it.
+    static Personaje& Construir(Transform* padre, int avatar, vec4 color, int capa, bool soloSombra);
 };

@@ -34,7 +34,7 @@ void ik::twoBone(Transform& upper, Transform& lower, Transform& end, vec3 goal, 
             float eps = 1e-4f * (lab + lcb);
             float lat = std::clamp(glm::length(t - a), eps, lab + lcb - eps);
             // Current and wanted angles at the root (between root->end and root->middle) and at the middle.
-            float acab0 = angleOf(c - a, b - a), babc0 = angleOf(a - b, c - b), acat0 = angleOf(c - a, t - a);
+            float acab0 = angleOf(c - a, b - a), babc0 = angleOf(a - b, c - b);
             float acab1 = std::acos(std::clamp((lcb * lcb - lab * lab - lat * lat) / (-2.0f * lab * lat), -1.0f, 1.0f));
             float babc1 = std::acos(std::clamp((lat * lat - lab * lab - lcb * lcb) / (-2.0f * lab * lcb), -1.0f, 1.0f));
             vec3 bend = glm::cross(c - a, b - a);
