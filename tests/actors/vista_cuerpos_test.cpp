@@ -91,6 +91,8 @@ protected:
             Object& o = Scene::create("Soporte");
             o.transform().setPosition(origen +
                                       vec3(paso * (static_cast<float>(i) - 0.5f * (cuerpos.size() - 1)), 0, 0));
+            // Turned to show the front three quarters to the camera.
+            o.transform().setRotation(math::angleAxis(155.0f, math::kUp));
             escenario.push_back(&o);
             vec4 color = vec4(0.8f, 0.2f, 0.15f, 1.0f);
             bool alien = cuerpos[i].rfind("alien_", 0) == 0;
