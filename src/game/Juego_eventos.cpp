@@ -1,10 +1,51 @@
 // Banners and the events through which the local player's actions reach the server. Events marked online
-// only do nothing in Solo; the others rely on the link dropping texts while no socket is open.
+// only do nothing in Solo; the others rely on the link dropping texts while no socket is open. The player
+// layer reports its shots, throws, actions and damage through Jugador::Informes, which point here.
 #include "game/Juego.h"
 
 #include "platform/scene/Time.h"
 #include "player/Jugador.h"
+#include "player/PuntoArma.h"
 #include "reglas/MensajesCliente.h"
+
+// --- The player's reports ---
+namespace {
+
+// Set once for the program, before any match controller exists; each report goes to the one in use.
+const bool informesEnlazados = [] {
+    Jugador::Reportes& r = Jugador::Informes();
+    r.Disparo = [](int tipo, vec3 boca, vec3 fin) {
+        if (Juego::I) Juego::I->DisparoPropio(tipo, boca, fin);
+    };
+    r.Granada = [](vec3 o, vec3 v) {
+        if (Juego::I) Juego::I->GranadaLanzada(o, v);
+    };
+    r.Accion = [](const std::string& a) {
+        if (Juego::I) Juego::I->Accion(a);
+    };
+    r.Dano = [](float dano, vec3 desde, int arma) {
+        if (Juego::I) Juego::I->DanoRecibido(dano, desde, arma);
+    };
+    r.PedirArma = [](int indice) {
+        if (Juego::I) Juego::I->PedirArma(indice);
+    };
+    r.Derrota = [] {
+        if (Juego::I) Juego::I->Derrota();
+    };
+    r.Grande = [](const std::string& texto, float segundos) {
+        if (Juego::I) Juego::I->Grande(texto, segundos);
+    };
+    r.Jugando = [] { return !Juego::I || Juego::I->estado == Juego::Estado::Jugando; };
+    r.EnPausa = [] { return Juego::I && Juego::I->estado == Juego::Estado::Pausa; };
+    r.Blancos = [] { return Juego::I ? Juego::I->Blancos() : std::vector<vec3>{}; };
+    r.Puntos = []() -> std::vector<Ref<PuntoArma>>* { return Juego::I ? &Juego::I->PuntosActivos() : nullptr; };
+    r.ArmaGolpe = [](int arma) {
+        if (Juego::I) Juego::I->ArmaGolpe = arma;
+    };
+    return true;
+}();
+
+} // namespace
 
 // --- Banners ---
 void Juego::Noticia(const std::string& texto, bool mio) {

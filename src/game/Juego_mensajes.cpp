@@ -10,7 +10,10 @@
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Utf8.h"
+#include "player/Efectos.h"
+#include "player/Granada.h"
 #include "player/Jugador.h"
+#include "player/Proyectil.h"
 #include "player/PuntoArma.h"
 #include "world/Mundo.h"
 
@@ -38,14 +41,15 @@ void Juego::Mensaje(const std::string& texto) {
     } else if (t == "tiro") {
         auto& m = std::get<MsgTiro>(mensaje);
         if (Remoto(m.id)) {
-            // TODO(remote players): the remote player fires weapon m.a from V(m.o) to V(m.f): tracer, sparks
-            //                       or rocket.
+            // TODO(remote players): the shooter's body plays its firing motion.
+            Efectos::DisparoAjeno(m.a, Msg::V(m.o), Msg::V(m.f));
         }
     } else if (t == "granada") {
         auto& m = std::get<MsgGranada>(mensaje);
         if (m.id != MiId) {
-            // TODO(projectiles): a grenade from V(m.o) with velocity V(m.v), not ours; the thrower's body, if
-            //                    known, plays "granada".
+            // Another player's grenade: it shows and sounds here, the server applies its damage.
+            Granada::Lanzar(Msg::V(m.o), Msg::V(m.v), false);
+            // TODO(remote players): the thrower's body, if known, plays "granada".
         }
     } else if (t == "accion") {
         auto& m = std::get<MsgAccion>(mensaje);
@@ -54,12 +58,12 @@ void Juego::Mensaje(const std::string& texto) {
         }
     } else if (t == "pe") {
         auto& m = std::get<MsgPlasma>(mensaje);
-        // TODO(projectiles): a plasma shot from V(m.o) with velocity V(m.v) and damage m.d, coloured
-        //                    (0.45, 1, 0.35) for tipo 0 and (0.35, 0.65, 1) otherwise.
+        vec4 color = m.tipo == 0 ? vec4(0.45f, 1.0f, 0.35f, 1.0f) : vec4(0.35f, 0.65f, 1.0f, 1.0f);
+        Proyectil::Crear(Msg::V(m.o), Msg::V(m.v), m.d, color);
         Sonidos::SonarEn(m.tipo != 0 ? Sonidos::PlasmaElite : Sonidos::Plasma, Msg::V(m.o), 0.5f);
     } else if (t == "golpeado") {
-        // TODO(shooting and damage): Jugador::I->EfectoGolpe from V(m.o), with the broken-shield sound when
-        //                            m.roto is 1.
+        auto& m = std::get<MsgGolpeado>(mensaje);
+        if (jugador) jugador->EfectoGolpe(Msg::V(m.o), m.roto == 1);
     } else if (t == "aparece") {
         auto& m = std::get<MsgAparece>(mensaje);
         if (m.id == MiId) {

@@ -1,5 +1,5 @@
-// Sections: creation, the per-frame update, respawn, stance, own body, what the match tells the player,
-// weapon slots.
+// Sections: creation, the per-frame update, respawn, stance, own body, what the match tells the player.
+// The weapons, pickups and damage are in Jugador_armas.cpp.
 #include "player/Jugador.h"
 
 #include "audio/Sonidos.h"
@@ -14,7 +14,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/util/Random.h"
-#include "reglas/Oleadas.h"
 #include "world/Mundo.h"
 
 #include <algorithm>
@@ -252,10 +251,10 @@ void Jugador::EnPie(float dt) {
     VistaEfectos(dt);
 
     // 6.23 Nearby points, medical kit, overlays, weapons, shields and the muzzle flash.
-    // TODO(shooting and damage): ArmaCerca, BotiquinCerca and the automatic medical kit.
+    PuntosCercanos();
     Curado = std::max(0.0f, Curado - 1.2f * dt);
     ManejarArmas(dt);
-    // TODO(shooting and damage): Escudos(dt), the offline shield and health regeneration.
+    Escudos(dt);
     Fogonazos();
     GolpeVisible = std::max(0.0f, GolpeVisible - 1.6f * dt);
     MarcaImpacto = std::max(0.0f, MarcaImpacto - 4.0f * dt);
@@ -379,142 +378,4 @@ void Jugador::Matar() {
 void Jugador::SubirAlAvion() {
     // TODO(battle royale): the plane's loadout (pistol alone, two grenades) and the seat in the plane.
     FaseAire = Aire::Avion;
-}
-
-void Jugador::SumarGranada() {
-    Granadas = std::min(Granadas + 1, Oleadas::GranadasMax);
-}
-
-void Jugador::Recargar(int indiceTipo, int balas, int cargadores) {
-    for (auto& a : Armas) {
-        if (!a || (indiceTipo >= 0 && static_cast<int>(a->Def->Tipo) != indiceTipo)) continue;
-        a->Reserva = std::min(a->Def->ReservaMax, a->Reserva + balas + cargadores * a->Def->Cargador);
-    }
-}
-
-void Jugador::RecibirArma(int tipo) {
-    auto aviso = [](const std::string& texto) {
-        if (Enlaces.Aviso) Enlaces.Aviso(texto);
-    };
-    if (tipo == PuntoMunicion) {
-        Recargar(-1, 0, 2);
-        SumarGranada();
-        aviso("REABASTECIDO  ·  +MUNICIÓN  +1 GRANADA");
-        Sonidos::Sonar(Sonidos::Recoger, 0.7f);
-        return;
-    }
-    if (tipo == PuntoBotiquin) {
-        // Online the server's values arrive through Sincronizar.
-        if (!(Enlaces.EnLinea && Enlaces.EnLinea())) Escudo = Vida = VidaMax;
-        recargandoEscudo = false;
-        Curado = 1.0f;
-        aviso("BOTIQUÍN APLICADO  ·  SALUD 100%");
-        Sonidos::Sonar(Sonidos::EscudoRecarga, 0.9f, 1.3f);
-        Sonidos::Sonar(Sonidos::Recoger, 0.6f);
-        return;
-    }
-    const DefArma& def = DefArma::De(tipo);
-    size_t actual = ArmaActual == 1 ? 1 : 0, otra = 1 - actual;
-    // A weapon of a kind already carried adds two magazines to that slot instead.
-    auto sumar = [&def](std::optional<::ArmaEnMano>& a) {
-        if (!a || a->Def->Tipo != def.Tipo) return false;
-        a->Reserva = std::min(def.ReservaMax, a->Reserva + 2 * def.Cargador);
-        return true;
-    };
-    if (!Armas[otra]) {
-        Armas[otra].emplace(def);
-        Armas[otra]->Modelo = &ManosConArma(def);
-        CambiarA(static_cast<int>(otra), false);
-    } else if (!sumar(Armas[actual]) && !sumar(Armas[otra])) {
-        if (Object* m = Armas[actual]->Modelo.get()) Scene::destroy(*m);
-        Armas[actual].emplace(def);
-        Armas[actual]->Modelo = &ManosConArma(def);
-        CambiarA(static_cast<int>(actual), false);
-    }
-    aviso("Arma equipada: " + def.Nombre);
-    Sonidos::Sonar(Sonidos::Recoger, 0.7f);
-}
-
-// --- Weapon slots ---
-
-void Jugador::Equipar(std::optional<::ArmaEnMano> principal, std::optional<::ArmaEnMano> respaldo) {
-    for (auto& a : Armas)
-        if (a)
-            if (Object* m = a->Modelo.get()) Scene::destroy(*m);
-    Armas[0] = std::move(principal);
-    Armas[1] = std::move(respaldo);
-    for (auto& a : Armas)
-        if (a) a->Modelo = &ManosConArma(*a->Def);
-    CambiarA(0, false);
-}
-
-void Jugador::CambiarA(int i, bool sonido) {
-    ArmaActual = std::clamp(i, 0, 1);
-    for (size_t k = 0; k < Armas.size(); k++) {
-        if (!Armas[k]) continue;
-        Armas[k]->Recargando = false;
-        if (Object* m = Armas[k]->Modelo.get()) {
-            m->setActive(static_cast<int>(k) == ArmaActual);
-            m->transform().setLocalRotation(quat(1.0f, 0.0f, 0.0f, 0.0f));
-        }
-    }
-    Apuntando = false;
-    if (::ArmaEnMano* a = ArmaEnMano()) {
-        a->Proximo = Time::now() + 0.3f;
-        // The new weapon comes up from below.
-        if (Object* m = a->Modelo.get()) m->transform().setLocalPosition(vec3(0.0f, -0.18f, 0.0f));
-    }
-    if (sonido) Sonidos::Sonar(Sonidos::Recarga, 0.35f, 1.3f);
-}
-
-void Jugador::ManejarArmas(float dt) {
-    ::ArmaEnMano* a = ArmaEnMano();
-    if (!a) return;
-
-    // 1. Taking a weapon point.
-    // TODO(shooting and damage): TomarArma on ArmaCerca when the take button was pressed.
-
-    // 2. Switching to the other slot.
-    if (mando.CambiarArma) {
-        int otro = 1 - ArmaActual;
-        if (Armas[static_cast<size_t>(otro)]) CambiarA(otro, true);
-        return;
-    }
-
-    // 3. Melee.
-    // TODO(shooting and damage): Golpear on the strike button, or on fire with the bat.
-
-    // 4. Aiming: never with the bat or the minigun; the aim button toggles it.
-    if (a->Def->Tipo == TipoArma::Bate || a->Def->Tipo == TipoArma::Minigun) {
-        Apuntando = false;
-    } else if (mando.Mira) {
-        Apuntando = !Apuntando;
-        Sonidos::Sonar(Sonidos::Vacio, 0.3f, 1.6f);
-    }
-
-    // 5-6. Reloads, trigger, aim test, firing and the pump and bolt motion.
-    // TODO(shooting and damage): reloading, firing, the aim test and the pump and bolt motion.
-
-    // 6.6 The model eases back to its rest pose (after a switch, a kick or a reload).
-    if (Object* m = a->Modelo.get()) {
-        Transform& t = m->transform();
-        t.setLocalPosition(t.localPosition() * (1.0f - std::clamp(14.0f * dt, 0.0f, 1.0f)));
-        t.setLocalRotation(math::slerp(t.localRotation(), quat(1.0f, 0.0f, 0.0f, 0.0f), 14.0f * dt));
-    }
-
-    // 7-8. Melee progress and grenades.
-    // TODO(shooting and damage): ProcesarGolpe and the grenade throw.
-}
-
-void Jugador::Fogonazos() {
-    bool luce = Time::now() < finFogonazo;
-    if (luzFogonazo) luzFogonazo->intensity = luce ? 3.5f : 0.0f;
-    Object* f = fogonazo.get();
-    if (!f) return;
-    f->setActive(luce && !Telescopica());
-    if (luce && Cam) {
-        vec3 delante = Cam->transform().forward();
-        f->transform().setRotation(math::lookRotation(delante) *
-                                   math::euler(0.0f, 0.0f, Random::global().range(0.0f, 360.0f)));
-    }
 }

@@ -1,7 +1,9 @@
 // The local player: one object in the scene, created once by the match controller and reused for every
 // match and respawn. It moves on foot (walk, sprint, crouch, prone, roll, jump, wade) on a character
 // controller, uses teleporter pads, stays inside the world circle, and carries the game's only camera with
-// its first-person hands, aiming, shake, recoil, bob, third-person follow camera and death orbit.
+// its first-person hands, aiming, shake, recoil, bob, third-person follow camera and death orbit. It fights
+// with two weapon slots (shots decided by its own rays, melee, grenades, reloads, pickups) and takes damage
+// with the shield first (Jugador_armas.cpp).
 #pragma once
 
 #include "platform/scene/Component.h"
@@ -15,8 +17,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+class Blanco;
 class Camera;
+class Component;
 class CharacterController;
 class Light;
 class Object;
@@ -45,12 +50,30 @@ public:
 
     // What the player asks of the match above it; each hook is set by the match controller, unset in tests.
     struct Servicios {
-        std::function<bool()> EnLinea;                      // an online match is being played
-        std::function<bool()> CamaraDelPartido;             // the match's spectator camera drives the view
-        std::function<void()> Teletransportado;             // the player jumped between pads: report it now
-        std::function<void(const std::string&)> Aviso;      // a small notice on the overlay
+        std::function<bool()> EnLinea;                 // an online match is being played
+        std::function<bool()> CamaraDelPartido;        // the match's spectator camera drives the view
+        std::function<void()> Teletransportado;        // the player jumped between pads: report it now
+        std::function<void(const std::string&)> Aviso; // a small notice on the overlay
     };
     static inline Servicios Enlaces;
+    // What the player's fighting reports to the match: shots, throws, actions and damage become server
+    // messages online, a death offline ends the game. Set once for the program by the match controller; unset
+    // in tests, where nothing is reported, the match counts as being played and the world's points are on offer.
+    struct Reportes {
+        std::function<void(int tipo, vec3 boca, vec3 fin)> Disparo;
+        std::function<void(vec3 origen, vec3 velocidad)> Granada;
+        std::function<void(const std::string&)> Accion;             // "recargar" or "golpe"
+        std::function<void(float dano, vec3 desde, int arma)> Dano; // online damage from a local source
+        std::function<void(int indice)> PedirArma;                  // online take of a weapon point
+        std::function<void()> Derrota;                              // offline death
+        std::function<void(const std::string&, float)> Grande;      // the big banner for some seconds
+        std::function<bool()> Jugando;                              // the match is in its playing state
+        std::function<bool()> EnPausa;                              // the pause screen is up
+        std::function<std::vector<vec3>()> Blancos;                 // aim-assistance points
+        std::function<std::vector<Ref<PuntoArma>>*()> Puntos;       // the weapon points on offer
+        std::function<void(int)> ArmaGolpe;                         // the melee kind for alien reports, -1 after
+    };
+    static Reportes& Informes();
 
     // An object "Jugador" on the player's layer carrying the component.
     static Object& Crear();
@@ -78,8 +101,8 @@ public:
     float Pitch = 0.0f;                          // degrees, positive looks down; -80..80
     int Anim = 0;                                // movement code 0-8 sent to the others
     Aire FaseAire = Aire::Suelo;
-    float MuerteEn = -99.0f; // game clock of the last death; -99 = never
-    Camera* Cam = nullptr;   // the game's camera, on the child "Camara"
+    float MuerteEn = -99.0f;   // game clock of the last death; -99 = never
+    Camera* Cam = nullptr;     // the game's camera, on the child "Camara"
     int Avatar = 1, Color = 0; // the look the own body and the first-person arms wear (set by Vestir)
 
     bool Vivo() const { return Vida > 0.0f; }
@@ -112,6 +135,23 @@ public:
     // Adds ammunition to every slot of kind indiceTipo (every slot when negative), up to each reserve's cap.
     void Recargar(int indiceTipo, int balas, int cargadores);
     void SumarGranada(); // one more grenade, up to the most a player carries
+    // Damage from a grenade, rocket or plasma: online it is reported and only shown, offline the shield
+    // takes it first and a death ends the game.
+    void Recibir(float dano, vec3 desde, int arma);
+    // The visible and audible reaction to a hit from `desde`.
+    void EfectoGolpe(vec3 desde, bool escudoRoto);
+    // Offline shield and health regeneration.
+    void Escudos(float dt);
+    // Takes what a weapon point offers (online it only asks the server).
+    void TomarArma(PuntoArma& p);
+
+    // --- Targeting ---
+    // The nearest living rival (aliens first, then players) within `alcance` of the camera and `cono`
+    // degrees of its forward axis, or null.
+    ::Blanco* Blanco(float alcance, float cono) const;
+    static vec3 CentroDe(const ::Blanco& b);
+    static vec3 FrenteDe(const ::Blanco& b);
+    static bool EsRival(const ::Blanco* b);
 
     // --- Stance ---
     void Agachar(bool si, bool forzar);
@@ -147,6 +187,9 @@ public:
     Object* Manos() const { return manos.get(); }
     Object* Fogonazo() const { return fogonazo.get(); }
     CharacterController* Controlador() const { return cc; }
+    float GolpeInicio() const { return golpeInicio; }
+    bool RecargandoEscudo() const { return recargandoEscudo; }
+    vec3 Boca() const; // where the next shot leaves the weapon in hand
 
 protected:
     void awake() override;
@@ -162,6 +205,12 @@ private:
     void VistaEfectos(float dt);
     void CamaraMuerte(float dt);
     void ManejarArmas(float dt);
+    void Disparar(::ArmaEnMano& a);
+    void Golpear(::ArmaEnMano& a);
+    void ProcesarGolpe(::ArmaEnMano& a, float dt);
+    void AplicarGolpe();
+    void LanzarGranada();
+    void PuntosCercanos();
     void Fogonazos();
     void Colocar(vec3 pos); // moves the object with the controller switched off
 
@@ -187,6 +236,9 @@ private:
 
     // --- Weapons state used by the view ---
     float golpeInicio = -9.0f;    // game clock of the last melee strike
+    bool golpeAplicado = true;    // the strike's hit was resolved
+    int golpeArma = 8;            // 7 bat or 8 rifle butt
+    Ref<Component> golpeBlanco;   // the victim chosen when the strike started (a Blanco), or null
     float finFogonazo = 0.0f;     // game clock until which the muzzle flash shows
     uint32_t mascaraDisparo = 0;  // layers shot rays hit
     Ref<Object> fogonazo;         // the muzzle flash quad

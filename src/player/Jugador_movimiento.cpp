@@ -5,6 +5,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Time.h"
+#include "player/Efectos.h"
 #include "world/Bioma.h"
 #include "world/Mundo.h"
 
@@ -102,7 +103,8 @@ void Jugador::Teletransportar() {
     vec3 destino = teles[pareja] + transform().forward() * 1.6f;
     destino.y = mundo->Altura(destino.x, destino.z) + 0.05f;
     Colocar(destino);
-    // TODO(visual effects): the teleport flash and its sound at both pads.
+    Efectos::Teletransporte(teles[static_cast<size_t>(en)]);
+    Efectos::Teletransporte(teles[pareja]);
     enTele = true;
     velY = -2.0f;
     Temblar(0.25f);

@@ -26,7 +26,7 @@ bool enLinea() {
 void Destructible::Recibir(float dano, vec3 punto) {
     if (roto || enLinea()) return;
     Vida -= dano;
-    Chispas(punto, math::normalizeSafe(punto - transform().position()), vec4(0.8f, 0.7f, 0.45f, 1.0f), 4);
+    Volar::Chispas(punto, math::normalizeSafe(punto - transform().position()), vec4(0.8f, 0.7f, 0.45f, 1.0f), 4);
     if (Vida <= 0.0f) Romper();
 }
 
@@ -51,7 +51,7 @@ void Destructible::Romper() {
         Scene::destroy(d, r.range(6.0f, 9.0f));
     }
     Sonidos::SonarEn(Sonidos::GolpeSeco, centro, 0.9f, 0.7f);
-    Chispas(centro, vec3(0.0f, 1.0f, 0.0f), vec4(0.7f, 0.6f, 0.4f, 1.0f), 12);
+    Volar::Chispas(centro, vec3(0.0f, 1.0f, 0.0f), vec4(0.7f, 0.6f, 0.4f, 1.0f), 12);
     Scene::destroy(object());
 }
 
@@ -64,17 +64,5 @@ void Destructible::Explosion(vec3 p, float radio, float dano) {
         vec3 centro = c->bounds().center();
         float dist = glm::length(centro - p);
         d->Recibir(dano * std::max(0.0f, 1.0f - 0.7f * dist / radio), centro);
-    }
-}
-
-void Destructible::Chispas(vec3 p, vec3 normal, vec4 c, int cantidad) {
-    Random& r = Random::global();
-    auto mat = Paleta::Brillo(vec4(c.x, c.y, c.z, 1.0f));
-    for (int i = 0; i < cantidad; i++) {
-        Object& o = Mundo::Pieza(Mundo::Cubo, p, vec3(r.range(0.04f, 0.08f)), mat, false);
-        o.setName("Chispa");
-        if (auto* mr = o.get<MeshRenderer>()) mr->castShadows = ShadowMode::Off;
-        vec3 dir = math::normalizeSafe(normal + 0.9f * r.insideUnitSphere());
-        o.add<Volar>().Iniciar(dir * r.range(2.0f, 6.0f), 0.35f, 9.0f);
     }
 }

@@ -23,9 +23,6 @@ public:
     // distance from p to the centre of its collider's bounds.
     static void Explosion(vec3 p, float radio, float dano);
 
-    // Sparks thrown from p along `normal`: glowing cubes that fly for 0.35 s.
-    static void Chispas(vec3 p, vec3 normal, vec4 c, int cantidad);
-
 private:
     void Romper();
     bool roto = false; // broken this frame; the object goes at the end of it
