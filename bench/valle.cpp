@@ -11,10 +11,11 @@
 #include "platform/res/ResourcePaths.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
-#include "world/Mundo.h"
 #include "ui/Graficos.h"
 #include "ui/PostProceso.h"
+#include "world/Mundo.h"
 #include "world/Paleta.h"
+#include "world/Praderas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,8 +117,17 @@ void BM_Valle(benchmark::State& state) {
     state.counters["gpu_ms"] = gpuTotal / n;
     for (int p = 0; p < kRenderPassCount; p++)
         if (gpu[p] > 0.0) state.counters[std::string("gpu_") + renderPassName(static_cast<RenderPass>(p))] = gpu[p] / n;
-    state.SetLabel(std::string(state.range(0) == 0 ? "menu" : "primera_persona") +
-                   (state.range(1) ? " altos" : " normales"));
+    std::string etiqueta = std::string(state.range(0) == 0 ? "menu" : "primera_persona") +
+                           (state.range(1) ? " altos" : " normales") + (state.range(2) ? " bloom" : "");
+    state.SetLabel(etiqueta);
+    // VALLE_CAPTURAS=dir keeps a picture of each case.
+    if (const char* dir = std::getenv("VALLE_CAPTURAS")) {
+        std::replace(etiqueta.begin(), etiqueta.end(), ' ', '_');
+        // The back buffer is read before the next swap; the grass is queued again for that render.
+        if (Praderas* pr = m.Pasto()) pr->Dibujar(cam.transform().position());
+        Render::renderFrame();
+        App::capture(std::string(dir) + "/valle_" + etiqueta + ".png");
+    }
 }
 BENCHMARK(BM_Valle)
     ->Args({0, 1, 1})
