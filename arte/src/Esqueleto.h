@@ -37,7 +37,7 @@ struct Proporciones {
     float adelantePecho = 0.0f;  // chest ahead of the spine (a hunch)
     float adelanteCuello = 0.0f; // neck ahead of the chest
     float hombroX = 0.17f, hombroY = 0.17f;
-    float brazo = 0.30f, antebrazo = 0.28f;
+    float brazo = 0.31f, antebrazo = 0.30f;
     float caderaX = 0.10f, caderaY = -0.07f;
     float muslo = 0.42f, pierna = 0.41f; // the ankle is what is left of the hip height
 };
