@@ -45,9 +45,11 @@ int Gui::Style::effectiveFontSize() const {
 // --- Drawers ---
 namespace {
 
+// Never freed: components owned by statics or left in the scene at exit are destroyed after function
+// statics are gone, and each one still takes itself off this list.
 std::vector<GuiComponent*>& drawers() {
-    static std::vector<GuiComponent*> d;
-    return d;
+    static auto* d = new std::vector<GuiComponent*>();
+    return *d;
 }
 
 unsigned long long gSerial = 0;

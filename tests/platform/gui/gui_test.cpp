@@ -318,6 +318,19 @@ TEST_F(GuiTest, AFieldThatIsNoLongerDrawnLosesFocusAndReturnEndsEditing) {
 }
 
 // --- Text and records ---
+// A program that leaves without shutting down destroys what is left in the scene from static destructors,
+// after the GUI's own statics may be gone; a drawer taking itself off the list must still be safe then.
+// The child runs in a fresh process so that the scene is made before the GUI's list, as in the game.
+TEST(GuiExitTest, ADrawerLeftInTheSceneAtExitIsDestroyedSafely) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Scene::create("Sin cerrar").add<Drawer>();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(GuiFontsTest, EveryGlyphTheGameWritesIsInBothFaces) {
     ASSERT_TRUE(gui_internal::fonts::load()) << "DejaVu fonts are needed (fonts-dejavu-core)";
     const std::u32string glyphs = utf8::decode("áéíóúñüÁÉÍÓÚÑÜ¿¡·–—…×∞★◀▶←→◉▸•°»%#");
