@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/res/ResourcePaths.h"
+#include "platform/scene/Object.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
@@ -29,4 +30,12 @@ inline void Paso(float dt) {
     Scene::update(dt);
     Scene::lateUpdate(dt);
     Scene::flushDestroys();
+}
+
+// Objects with this name anywhere in the scene.
+inline int Contar(const std::string& nombre) {
+    int n = 0;
+    for (Object* o : Scene::objects())
+        if (!o->destroyed() && o->name() == nombre) n++;
+    return n;
 }

@@ -235,3 +235,53 @@ TEST_F(Cuerpos, UnControladorSinUnClipQueUsaNoSeConstruye) {
 }
 
 } // namespace
+
+#include "actors/Vitrina.h"
+#include "platform/render/Camera.h"
+
+namespace {
+
+TEST_F(Cuerpos, LaVitrinaMuestraElAspectoElegidoConFusilYSeReconstruyeAlCambiar) {
+    Object& cam = Scene::create("CamaraVitrina");
+    hechos.push_back(&cam);
+    Camera& c = cam.add<Camera>();
+    c.isMain = true;
+    cam.transform().setPositionAndRotation(vec3(0, 300, -10), quat(1, 0, 0, 0));
+    Object& juego = Scene::create("Juego");
+    hechos.push_back(&juego);
+    Vitrina& v = juego.add<Vitrina>();
+    Vitrina::Eleccion e;
+    v.Consultar = [&e] { return e; };
+    Paso(0.016f);
+    ASSERT_NE(v.Nodo(), nullptr);
+    EXPECT_FALSE(v.Nodo()->activeSelf());
+    EXPECT_EQ(v.Cuerpo(), nullptr);
+
+    e = {true, 2, 3, vec4(0.75f, 0.55f, 0.1f, 1.0f)};
+    Paso(0.016f);
+    EXPECT_TRUE(v.Nodo()->activeSelf());
+    ASSERT_NE(v.Cuerpo(), nullptr);
+    EXPECT_EQ(v.Cuerpo()->object().name(), "Personaje_ch35");
+    EXPECT_EQ(v.Cuerpo()->ArmaTipo(), 0);
+    // In front of the camera, 3.4 m deep.
+    vec3 local =
+        glm::inverse(cam.transform().rotation()) * (v.Nodo()->transform().position() - cam.transform().position());
+    EXPECT_NEAR(local.z, 3.4f, 0.05f);
+    EXPECT_GT(local.x, 0.0f);
+    Personaje* antes = v.Cuerpo();
+    Paso(0.016f);
+    EXPECT_EQ(v.Cuerpo(), antes); // nothing changed: the same body
+
+    e.Avatar = 4;
+    Paso(0.016f);
+    Paso(0.016f);
+    ASSERT_NE(v.Cuerpo(), nullptr);
+    EXPECT_EQ(v.Cuerpo()->object().name(), "Personaje_espectro");
+    EXPECT_EQ(Contar("Personaje_ch35"), 0);
+
+    e.Mostrar = false;
+    Paso(0.016f);
+    EXPECT_FALSE(v.Nodo()->activeSelf());
+}
+
+} // namespace

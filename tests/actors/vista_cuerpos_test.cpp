@@ -6,6 +6,7 @@
 #include "cuerpos_fixture.h"
 
 #include "actors/Personaje.h"
+#include "actors/Vitrina.h"
 #include "platform/anim/Animator.h"
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
@@ -269,6 +270,32 @@ TEST_F(VistaCuerpos, LosPiesSeApoyanEnUnaLadera) {
         float inclinado = math::angleBetween(pie->up(), math::kUp);
         EXPECT_GT(inclinado, 0.4f * pendiente) << "slope " << pendiente;
     }
+}
+
+TEST_F(VistaCuerpos, LaVitrinaGiraAlSoldadoElegido) {
+    vec3 origen(0.0f, 400.0f, 0.0f);
+    mirar(origen, 6.0f);
+    Object& juego = Scene::create("Juego");
+    escenario.push_back(&juego);
+    Vitrina& v = juego.add<Vitrina>();
+    v.Consultar = [] { return Vitrina::Eleccion{true, 1, 5, vec4(0.1f, 0.55f, 0.55f, 1.0f)}; };
+    float giros[3] = {0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        for (int f = 0; f < 90; ++f) App::frame();
+        ASSERT_TRUE(foto("vitrina-" + std::to_string(k)));
+        ASSERT_NE(v.Cuerpo(), nullptr);
+        vec3 f = v.Nodo()->transform().forward();
+        giros[k] = std::atan2(f.x, f.z) * math::kRad2Deg;
+        // Drawn in the lower right of the picture.
+        image::Pixels img = image::loadFile(salida("vitrina-" + std::to_string(k)));
+        const uint8_t* c = &img.rgba[0];
+        vec3 pecho = v.Cuerpo()->Hueso(static_cast<int>(HumanBone::Chest))->position();
+        vec3 s = cam->worldToScreenPoint(pecho);
+        EXPECT_GT(s.x, img.width * 0.7f);
+        EXPECT_GT(diferencia(img, s, vec3(c[0], c[1], c[2])), 25.0f);
+    }
+    // It turns back and forth.
+    EXPECT_GT(std::abs(math::deltaAngle(giros[0], giros[1])) + std::abs(math::deltaAngle(giros[1], giros[2])), 10.0f);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/anim/Animator.h"
 
 #include "platform/anim/Ik.h"
+#include "platform/render/Device.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
@@ -305,7 +306,8 @@ void Animator::evaluate(float dt) {
     if (!ready() || bones_.empty()) return;
     for (size_t i = 0; i < layers_.size(); ++i) advance(layers_[i], controller_->layers[i], dt);
 
-    if (culling == Culling::CullWhenInvisible) {
+    // Without a GPU nothing is ever drawn, so a headless game poses every body.
+    if (culling == Culling::CullWhenInvisible && Device::available()) {
         bool seen = renderers.empty();
         for (auto& r : renderers)
             if (Renderer* p = r.get(); p && p->isVisible()) seen = true;
