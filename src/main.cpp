@@ -12,7 +12,13 @@
 #include "platform/scene/Scene.h"
 #include "platform/util/EventLog.h"
 #include "player/PuntoArma.h"
+#include "platform/gui/StatsOverlay.h"
+#include "platform/render/Camera.h"
+#include "player/Jugador.h"
+#include "ui/Graficos.h"
 #include "ui/HUD.h"
+#include "ui/Portada.h"
+#include "ui/PostProceso.h"
 #include "world/Mundo.h"
 
 #include <cstdio>
@@ -31,11 +37,26 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
         error = "no se encontraron las fuentes DejaVu (instala fonts-dejavu-core)";
         return false;
     }
+    StatsOverlay::install(); // F3
 
     // The script's player first, so that it feeds each frame's input before anything reads it.
     if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
-    // The pieces above the match controller in the build, which it adds to its own object.
-    Juego::Complementos = {[](Object& o) { o.add<HUD>(); }};
+    // The pieces above the match controller in the build, which it adds to its own object in this order:
+    // the graphics settings and the title scene (with the bloom on the player's camera), then the interface.
+    Juego::Complementos = {
+        [](Object& o) {
+            Graficos::Cargar();
+            if (Jugador::I && Jugador::I->Cam) Jugador::I->Cam->object().add<PostProceso>();
+            Portada::Condicion = [] {
+                return Juego::I &&
+                       (Juego::I->estado == Juego::Estado::Menu || Juego::I->estado == Juego::Estado::Conectando) &&
+                       !HUD::MirandoOperador();
+            };
+            Portada::CamaraJuego = []() -> Camera* { return Jugador::I ? Jugador::I->Cam : nullptr; };
+            o.add<Portada>();
+        },
+        [](Object& o) { o.add<HUD>(); },
+    };
     Juego& juego = Scene::create("Juego").add<Juego>();
     App::hooks().enteredBackground = [] {
         if (Juego::I) Juego::I->AlSegundoPlano();

@@ -10,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/Render.h"
+#include "platform/render/StaticBatch.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
@@ -130,6 +131,9 @@ void Mundo::Construir(const ::Bioma* b) {
         o->transform().setParent(&r.transform(), true);
     }
     raiz = &r;
+    // What stands still is drawn in a few merged batches per ground cell; a piece that later moves, breaks or
+    // hides leaves its batch by itself.
+    StaticBatch::combine(r);
 
     // 12. Weather.
     Ambientacion::Clima(*b);

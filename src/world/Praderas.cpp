@@ -130,6 +130,9 @@ void Praderas::DibujarCeldas(const Celdas& celdas, const std::shared_ptr<Materia
 void Praderas::Enviar(const std::shared_ptr<Material>& mat, size_t cuantos) {
     InstanceOptions op;
     op.castShadows = ShadowMode::Off;
+    // Tufts thin out from 32 m and are gone by 64 m, where a blade is smaller than a pixel.
+    op.thinStart = 32.0f;
+    op.thinEnd = 64.0f;
     Render::drawInstanced(mata, mat, std::span<const mat4>(lote.data(), cuantos), op);
     dibujadas += static_cast<int>(cuantos);
     lotes++;
