@@ -122,8 +122,9 @@ private:
     // A texture of the kit or an icon over r, tinted (through the shared sheet when it holds the picture).
     void Imagen(const Gui::Rect& r, const Texture& t, vec4 c);
     void CrearHoja();
-    // The map of the island in a disc of radius R at centro; `puntos` scales the dots (1 on the minimap).
-    void Mapa(vec2 centro, float R, float puntos, const Jugador& jug, const Juego& juego);
+    // The map of the island in a disc of radius R at centro; `puntos` scales the dots (1 on the minimap); the
+    // full map adds weapon points and vehicles.
+    void Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador& jug, const Juego& juego);
     // The mode's two status lines at the top left.
     void EstadoModo(float w, const Jugador& jug, const Juego& juego);
     void AbrirMapa(float w); // the map's key and tap

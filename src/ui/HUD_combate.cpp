@@ -101,8 +101,23 @@ void HUD::Combate(float w, float h) {
 // --- Status lines ---
 void HUD::EstadoModo(float w, const Jugador& jug, const Juego& juego) {
     Gui::Style st = Alineado(normal, Gui::Anchor::UpperLeft);
+    // On screens narrower than a phone's the compass tape reaches into the lines' room: the first line ends
+    // before the tape and the second before the heading box. A text too long for that room shrinks onto its
+    // line below the kit's usual floor rather than run into the compass or lose its end.
+    const bool brujula = jug.Vivo() && !jug.EnAvion();
     auto linea = [&](float x, float y, float ancho, const std::string& t, std::optional<vec4> sombra = {}) {
-        Texto({x * s, y * s, ancho * s, 50.0f * s}, t, st, sombra);
+        Gui::Rect r(x * s, y * s, ancho * s, 50.0f * s);
+        if (brujula) r.width = std::max(0.0f, std::min(r.xMax(), w / 2.0f - (y < 60.0f ? 330.0f : 44.0f) * s) - r.x);
+        Gui::Style e = st;
+        float medido = Gui::calcSize(t, e).x;
+        if (r.width < ancho * s && medido > r.width && medido > 0.0f) {
+            const int piso = std::max(1, static_cast<int>(std::lround(12.0f * s)));
+            e.wordWrap = false;
+            e.fontSize = std::max(
+                piso, static_cast<int>(std::floor(r.width * static_cast<float>(e.effectiveFontSize()) / medido)));
+            while (e.fontSize > piso && Gui::calcSize(t, e).x > r.width) e.fontSize--;
+        }
+        Texto(r, t, e, sombra);
     };
     const vec4 sombraAmbar(0.4f, 0.25f, 0.0f, 0.9f);
     const std::string reloj = Reloj(static_cast<float>(juego.SegundosRestantes));

@@ -9,6 +9,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/util/Format.h"
 #include "player/Jugador.h"
+#include "player/PuntoArma.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
 #include "world/Mundo.h"
@@ -23,6 +24,11 @@ namespace {
 constexpr float kRadioMinimapa = 125.0f; // reference pixels
 constexpr float kRadioRadar = 120.0f;
 constexpr float kAlcanceRadar = 30.0f; // m
+constexpr float kMapaAlto = 0.36f;     // the full map's radius, a share of the screen height
+
+// The colours of what the full map adds: weapons, ammunition, medical kits and vehicles.
+const vec4 kArma(1.0f, 0.85f, 0.45f, 1.0f), kMunicion(0.45f, 0.85f, 1.0f, 1.0f), kBotiquin(0.3f, 1.0f, 0.45f, 1.0f),
+    kVehiculo(0.92f, 0.92f, 0.92f, 1.0f);
 
 // The heading of the player in degrees, in [0, 360).
 float Rumbo(const Jugador& jug) {
@@ -33,7 +39,7 @@ float Rumbo(const Jugador& jug) {
 } // namespace
 
 // --- The map ---
-void HUD::Mapa(vec2 centro, float R, float puntos, const Jugador& jug, const Juego& juego) {
+void HUD::Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador& jug, const Juego& juego) {
     const Mundo* mundo = Mundo::I;
     const float limite = mundo && mundo->Limite() > 0.0f ? mundo->Limite() : 1.0f;
     const float k = R / limite; // pixels per metre
@@ -43,8 +49,17 @@ void HUD::Mapa(vec2 centro, float R, float puntos, const Jugador& jug, const Jue
     auto punto = [&](vec3 p) { return en(p.x, p.z); };
     const float u = s * puntos; // dot sizes
 
-    Circulo(centro, R, {0.08f, 0.16f, 0.1f, 0.7f});
-    Circulo(centro, R, {1.0f, 1.0f, 1.0f, 0.35f}, aro.get());
+    // The full map is nearly opaque so the view behind it does not read as part of the island.
+    Circulo(centro, R, {0.08f, 0.16f, 0.1f, completo ? 0.94f : 0.7f});
+    if (!completo) {
+        Circulo(centro, R, {1.0f, 1.0f, 1.0f, 0.35f}, aro.get());
+    } else {
+        // Stretched that far the ring picture would blur into a wide band: the full map's rim is a dotted line.
+        for (int i = 0; i < 240; i++) {
+            float a = static_cast<float>(i) * 2.0f * math::kPi / 240.0f;
+            Circulo(centro + vec2(std::cos(a), std::sin(a)) * R, 1.6f * s, {1.0f, 1.0f, 1.0f, 0.5f});
+        }
+    }
 
     // The river, as dots every 7 m inside the island.
     if (mundo) {
@@ -55,6 +70,25 @@ void HUD::Mapa(vec2 centro, float R, float puntos, const Jugador& jug, const Jue
     }
 
     const ReglasBatalla* br = juego.Reglas<ReglasBatalla>();
+    // The full map also shows what can be taken (the round's loot in battle royale) and the vehicles.
+    if (completo) {
+        const std::vector<Ref<PuntoArma>>* puntosArma = br ? &br->Botin : mundo ? &mundo->PuntosArma : nullptr;
+        if (puntosArma) {
+            for (const Ref<PuntoArma>& ref : *puntosArma) {
+                const PuntoArma* pa = ref.get();
+                if (!pa || !pa->Disponible) continue;
+                vec4 c = pa->Tipo == PuntoArma::Municion   ? kMunicion
+                         : pa->Tipo == PuntoArma::Botiquin ? kBotiquin
+                                                           : kArma;
+                Circulo(punto(pa->transform().position()), 2.2f * u, c);
+            }
+        }
+        for (const VehiculoEstado& v : juego.Vehiculos) {
+            if (v.Destruido()) continue;
+            vec2 q = punto(v.Posicion);
+            Caja({q.x - 2.5f * u, q.y - 2.5f * u, 5.0f * u, 5.0f * u}, kVehiculo);
+        }
+    }
     if (br) {
         // The ring texture's line lies at 0.92 of its radius: dividing by 0.94 puts it near the true circle.
         if (br->HayZona) {
@@ -106,20 +140,39 @@ void HUD::Mapa(vec2 centro, float R, float puntos, const Jugador& jug, const Jue
 // --- Minimap and full map ---
 void HUD::Minimapa(float w, const Jugador& jug, const Juego& juego) {
     float R = kRadioMinimapa * s;
-    Mapa({w - 30.0f * s - R, 30.0f * s + R}, R, 1.0f, jug, juego);
+    Mapa({w - 30.0f * s - R, 30.0f * s + R}, R, 1.0f, false, jug, juego);
 }
 
 void HUD::MapaCompleto(float w, float h, const Jugador& jug, const Juego& juego) {
-    // Over the radar and the markers, under the banners: a dimmed screen and the island in its middle.
-    const float R = 0.4f * h;
-    const vec2 centro(w / 2.0f, h / 2.0f + 20.0f * s);
-    Caja({0.0f, 0.0f, w, h}, {0.0f, 0.02f, 0.04f, 0.55f});
-    Mapa(centro, R, std::max(1.0f, 0.45f * R / (kRadioMinimapa * s)), jug, juego);
-    Gui::Style norte = hud::ConTamano(normal, 30.0f, s);
-    Texto({centro.x - 40.0f * s, centro.y - R - 44.0f * s, 80.0f * s, 40.0f * s}, "N", norte);
-    Gui::Style ayuda = pequeno;
-    Texto({0.0f, centro.y + R + 6.0f * s, w, 34.0f * s},
-          TactilEnUso() ? "MAPA · toca el mapa para cerrarlo" : "MAPA · M para cerrarlo", ayuda);
+    // Over the radar and the markers, under the banners: a dimmed screen and the island in its middle, with
+    // its caption between the compass and the disc and a legend below it.
+    const float R = kMapaAlto * h;
+    const vec2 centro(w / 2.0f, h / 2.0f + 10.0f * s);
+    Caja({0.0f, 0.0f, w, h}, {0.0f, 0.02f, 0.04f, 0.6f});
+    Mapa(centro, R, std::max(1.0f, 0.4f * R / (kRadioMinimapa * s)), true, jug, juego);
+    Texto({centro.x - 40.0f * s, centro.y - R + 6.0f * s, 80.0f * s, 40.0f * s}, "N", normal);
+    Texto({0.0f, centro.y - R - 40.0f * s, w, 36.0f * s},
+          TactilEnUso() ? "MAPA · toca el mapa para cerrarlo" : "MAPA · M para cerrarlo", pequeno);
+
+    struct Leyenda {
+        const char* texto;
+        vec4 color;
+    };
+    const Leyenda leyenda[] = {
+        {"tú", Ambar}, {"armas", kArma}, {"munición", kMunicion}, {"botiquín", kBotiquin}, {"vehículos", kVehiculo}};
+    // The legend in a column left of the disc, where the screen is free on any landscape screen.
+    Gui::Style st = hud::Alineado(pequeno, Gui::Anchor::MiddleLeft);
+    const float alto = 40.0f * s, ancho = 210.0f * s;
+    Gui::Rect caja(centro.x - R - 30.0f * s - ancho, centro.y - 2.5f * alto - 10.0f * s, ancho,
+                   5.0f * alto + 20.0f * s);
+    Caja(caja, {0.0f, 0.0f, 0.0f, 0.45f});
+    float y = caja.y + 10.0f * s;
+    for (const Leyenda& l : leyenda) {
+        Circulo({caja.x + 24.0f * s, y + alto / 2.0f}, 8.0f * s, l.color);
+        st.color = l.color;
+        Texto({caja.x + 42.0f * s, y, ancho - 50.0f * s, alto}, l.texto, st);
+        y += alto;
+    }
 }
 
 // The map key, and on touch screens a tap on the corner disc (or on the open map) opens and closes the map.
@@ -133,8 +186,8 @@ void HUD::AbrirMapa(float w) {
     }
     if (e.pointerId < 0) return;
     float h = static_cast<float>(Gui::screenHeight());
-    float R = (MapaAbierto ? 0.4f * h : kRadioMinimapa * s);
-    vec2 c = MapaAbierto ? vec2(w / 2.0f, h / 2.0f + 20.0f * s) : vec2(w - 30.0f * s - R, 30.0f * s + R);
+    float R = MapaAbierto ? kMapaAlto * h : kRadioMinimapa * s;
+    vec2 c = MapaAbierto ? vec2(w / 2.0f, h / 2.0f + 10.0f * s) : vec2(w - 30.0f * s - R, 30.0f * s + R);
     if (Gui::button({c.x - R, c.y - R, 2.0f * R, 2.0f * R})) MapaAbierto = !MapaAbierto;
 }
 

@@ -454,3 +454,37 @@ TEST(Reloj, SecondsAreRoundedUpAndNeverNegative) {
 }
 
 } // namespace
+
+namespace {
+
+// The escort's second line is the longest of all: on a phone it keeps its room, on narrower screens it
+// shrinks onto its line before the compass's heading box, never running into it or losing its end.
+TEST_F(Combate, StatusLinesGiveWayToTheCompassOnNarrowScreens) {
+    struct Caso {
+        int ancho;
+        float finMaximo; // where the line's room may end, px
+    };
+    for (const Caso& c : {Caso{2400, 260.0f + 760.0f}, Caso{1920, 960.0f - 44.0f}}) {
+        TearDown();
+        Abrir(c.ancho, 1080);
+        EnLinea(Juego::Modo::Escolta, 1);
+        ProtegidoEstado p;
+        p.Extraccion = {100.0f, 0.0f, 100.0f};
+        p.Vida = 0.72f;
+        p.Estado = 1;
+        Reglas<ReglasEscolta>().Protegido = p;
+        Pase();
+        const Gui::DrawRecord* l = Empieza("Protegido 72%");
+        ASSERT_NE(l, nullptr) << c.ancho;
+        EXPECT_LE(l->rect.xMax(), c.finMaximo + 0.01f) << c.ancho;
+        Gui::Style st = Gui::defaultLabelStyle();
+        st.fontSize = l->fontSize;
+        st.bold = l->bold;
+        EXPECT_LE(Gui::calcSize(l->text, st).x, l->rect.width) << c.ancho << ": the whole text fits its room";
+        const Gui::DrawRecord* l1 = Empieza("EXTRACCIÓN · ESCOLTA AZUL");
+        ASSERT_NE(l1, nullptr);
+        EXPECT_LE(l1->rect.xMax(), std::min(260.0f + 760.0f, c.ancho / 2.0f - 330.0f) + 0.01f) << "before the tape";
+    }
+}
+
+} // namespace

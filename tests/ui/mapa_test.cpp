@@ -122,7 +122,7 @@ TEST_F(Mapa, TheMapKeyOpensTheWholeIslandAndLeavingTheMatchClosesIt) {
     Solo();
     auto abierto = [&] {
         for (const auto& r : De(Textura("disco")))
-            if (std::abs(r.rect.width - 2.0f * 0.4f * 1080.0f) < 0.5f) return true;
+            if (std::abs(r.rect.width - 2.0f * 0.36f * 1080.0f) < 0.5f) return true;
         return false;
     };
     Pase();

@@ -1,0 +1,136 @@
+// The whole interface pass over a Solo match at 1920x1080 (status lines, compass, radar with aliens, the
+// weapon bar, the crosshair, markers, a full feed), with the full map open and, as the baseline of the same
+// run, closed: CPU time of one pass (its drawing and the batch's submission to GL), the CPU time of the
+// interface's own drawing code alone (hud_ms: from just before the HUD's pass to just after it, without the
+// submission), and the GUI's draw calls. Needs a display (xvfb-run).
+#include "game/Juego.h"
+#include "platform/app/App.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/GuiComponent.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
+#include "platform/store/Settings.h"
+#include "player/Jugador.h"
+#include "ui/HUD.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <filesystem>
+#include <tuple>
+
+namespace {
+
+HUD* hud = nullptr;
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Stands before or after every other drawer and notes the thread's CPU clock in the repaint pass.
+struct Cronometro : GuiComponent {
+    double* nota = nullptr;
+    void onGui() override {
+        if (Gui::isRepaint()) *nota = CpuMs();
+    }
+};
+double antesHUD = 0.0, despuesHUD = 0.0;
+
+bool Abrir() {
+    auto dir = std::filesystem::temp_directory_path() / ("tarvok-bench-interfaz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    AppConfig cfg;
+    cfg.width = 1920;
+    cfg.height = 1080;
+    cfg.fixedStep = true;
+    cfg.vsync = false;
+    cfg.dataDir = dir.string();
+    if (!App::init(cfg)) return false;
+    Render::install();
+    Physics::install();
+    if (!Gui::install()) return false;
+    Settings::open((dir / "ajustes.json").string());
+    Settings::setString("apodo", "Banco_1");
+    Juego::Complementos = {[](Object& o) { hud = &o.add<HUD>(); }};
+    Juego& juego = Scene::create("Juego").add<Juego>();
+    juego.IniciarSolo();
+    for (int i = 0; i < 5; i++) App::frame();
+    // A busy screen: a wave under way, aliens around, a full feed and a hit mark.
+    juego.oleada = 4;
+    juego.puntos = 23450;
+    vec3 yo = Jugador::I->transform().position();
+    for (int i = 0; i < 8; i++) {
+        EnemigoEstado e;
+        e.Tipo = i % 3 == 0 ? 1 : 0;
+        e.Posicion =
+            juego.Suelo(yo.x + 4.0f * static_cast<float>(i) - 14.0f, yo.z + 12.0f + 2.0f * static_cast<float>(i));
+        juego.Enemigos.push_back(e);
+    }
+    for (int i = 0; i < 5; i++) juego.Feed.push_back({"Halcón abatió a Lince (fusil de asalto)", 1e9f, i == 2});
+    Cronometro& a = Scene::create("Antes").add<Cronometro>();
+    a.nota = &antesHUD;
+    a.guiOrder = -1000;
+    Cronometro& d = Scene::create("Despues").add<Cronometro>();
+    d.nota = &despuesHUD;
+    d.guiOrder = 1000;
+    return true;
+}
+
+// Draw calls of the last repaint: the batcher starts a draw at every change of texture or glyph page (one
+// page per face and size).
+int Dibujos() {
+    int n = 0;
+    std::tuple<const Texture*, int, bool> antes{nullptr, -1, false};
+    for (const Gui::DrawRecord& r : Gui::records()) {
+        bool texto = r.kind == Gui::DrawRecord::Kind::Text;
+        std::tuple<const Texture*, int, bool> clave{texto ? nullptr : r.texture, texto ? r.fontSize : -1, r.bold};
+        if (n == 0 || clave != antes) n++;
+        antes = clave;
+    }
+    return n;
+}
+
+void Pase(benchmark::State& state, bool mapa) {
+    if (!Abrir()) {
+        state.SkipWithError("no GL window (run under xvfb-run)");
+        return;
+    }
+    hud->MapaAbierto = mapa;
+    Jugador::I->MarcaImpacto = 1.0f;
+    Gui::setRecording(true);
+    Input::beginFrame();
+    Gui::frame();
+    state.counters["draw_calls"] = Dibujos();
+    state.counters["records"] = static_cast<double>(Gui::records().size());
+    Gui::setRecording(false);
+    double propio = 0.0;
+    for (auto _ : state) {
+        Input::beginFrame();
+        Gui::frame();
+        propio += despuesHUD - antesHUD;
+    }
+    state.counters["hud_ms"] = propio / static_cast<double>(state.iterations());
+    Scene::reset();
+    App::shutdown();
+}
+
+void BM_Interfaz_SoloConMapa(benchmark::State& state) {
+    Pase(state, true);
+}
+void BM_Interfaz_SoloSinMapa(benchmark::State& state) {
+    Pase(state, false);
+}
+
+} // namespace
+
+BENCHMARK(BM_Interfaz_SoloConMapa)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Interfaz_SoloSinMapa)->Unit(benchmark::kMillisecond)->MinTime(2.0);
