@@ -3,6 +3,7 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
+#include "player/Jugador.h"
 #include "player/ModelosArma.h"
 #include "reglas/DefArma.h"
 #include "reglas/Oleadas.h"
@@ -137,7 +138,19 @@ void PuntoArma::Visible(bool si) {
 }
 
 void PuntoArma::update(float dt) {
-    // Taken loot or drops vanish completely.
+    // 1.-2. Offline a loose item runs out and a taken pedestal stocks up again 25 s later; online
+    //       availability comes only from the server.
+    bool enLinea = Jugador::Enlaces.EnLinea && Jugador::Enlaces.EnLinea();
+    if (!enLinea) {
+        float ahora = Time::now();
+        if (Suelta && Caduca > 0.0f && ahora >= Caduca) Disponible = false;
+        if (!Botin && !Disponible && VuelveEn > 0.0f && ahora >= VuelveEn) {
+            Disponible = true;
+            VuelveEn = 0.0f;
+        }
+    }
+
+    // 3. Taken loot or drops vanish completely.
     if (Botin && !Disponible) {
         Visible(false);
         return;

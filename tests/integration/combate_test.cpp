@@ -274,6 +274,25 @@ TEST_F(CombatePrueba, UnaCajaDeSuministroSeRecogeAlPasarYDaUnCargador) {
     EXPECT_EQ(Recogible::Todos().size(), 1u);
 }
 
+TEST_F(CombatePrueba, UnPedestalTomadoVuelveA25SegundosYElBotinNoVuelve) {
+    PuntoArma& pedestal = PuntoArma::CrearBotin(0, Pos() + vec3(1.0f, 0.0f, 0.0f), Tipo(TipoArma::Escopeta), true);
+    pedestal.Botin = false; // a fixed point, as the world builder makes them
+    PuntoArma& botin = PuntoArma::CrearBotin(1, Pos() + vec3(-1.0f, 0.0f, 0.0f), Tipo(TipoArma::FusilAK), true);
+    jugador->TomarArma(pedestal);
+    jugador->TomarArma(botin);
+    EXPECT_FALSE(pedestal.Disponible);
+    // Each take replaced the weapon in hand; the pistol stayed in the other slot.
+    EXPECT_EQ(jugador->Armas[0]->Def->Tipo, TipoArma::FusilAK);
+    EXPECT_EQ(jugador->Armas[1]->Def->Tipo, TipoArma::Pistola);
+    Fotogramas(24 * 60);
+    EXPECT_FALSE(pedestal.Disponible);
+    Fotogramas(2 * 60);
+    EXPECT_TRUE(pedestal.Disponible);
+    EXPECT_FALSE(botin.Disponible);
+    Scene::destroy(pedestal.object());
+    Scene::destroy(botin.object());
+}
+
 // --- Reports online ---
 
 TEST_F(CombatePrueba, EnLineaElDanoSeReportaYNoSeAplicaYTomarSoloPide) {
