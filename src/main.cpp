@@ -1,6 +1,8 @@
 // Tarvok: Royale. Parses the command line, opens the window, starts the game and runs the frame loop.
 #include "audio/Sonidos.h"
+#include "actors/Vitrina.h"
 #include "game/Juego.h"
+#include "game/JugadorRemoto.h"
 #include "game/LineaDeOrdenes.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
@@ -41,9 +43,17 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
 
     // The script's player first, so that it feeds each frame's input before anything reads it.
     if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
-    // The pieces above the match controller in the build, which it adds to its own object in this order:
-    // the graphics settings and the title scene (with the bloom on the player's camera), then the interface.
+    // The pieces the match controller adds to its own object, in this order: the avatar showcase (it asks the
+    // interface whether the operator screen is open), the graphics settings and the title scene (with the
+    // bloom on the player's camera), then the interface.
     Juego::Complementos = {
+        [](Object& o) {
+            o.add<Vitrina>().Consultar = [] {
+                Juego* j = Juego::I;
+                int avatar = j ? j->MiAvatar : 1, color = j ? j->MiColor : 0;
+                return Vitrina::Eleccion{j && HUD::MirandoOperador(), avatar, color, JugadorRemoto::ColorDe(color)};
+            };
+        },
         [](Object& o) {
             Graficos::Cargar();
             if (Jugador::I && Jugador::I->Cam) Jugador::I->Cam->object().add<PostProceso>();

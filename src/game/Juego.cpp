@@ -118,9 +118,9 @@ void Juego::Arrancar() {
     if (Jugador::I) Jugador::I->Vestir(MiAvatar, MiColor);
 
     // 8. The other top-level components, in order: avatar showcase, title scene, voice chat, account
-    //    service, interface, updater and the server link. The menu's orbit comes first of all.
+    //    service, interface, updater (the program's Complementos) and the server link. The menu's orbit comes
+    //    first of all.
     camaraMenu = &object().add<CamaraMenu>();
-    // TODO(character bodies): the avatar showcase (Vitrina).
     for (const auto& complemento : Complementos) complemento(object());
     red = &object().add<Red>();
 
