@@ -80,7 +80,7 @@ void HUD::Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador&
                 vec4 c = pa->Tipo == PuntoArma::Municion   ? kMunicion
                          : pa->Tipo == PuntoArma::Botiquin ? kBotiquin
                                                            : kArma;
-                Circulo(punto(pa->transform().position()), 2.2f * u, c);
+                Circulo(punto(pa->transform().position()), 3.0f * u, c);
             }
         }
         for (const VehiculoEstado& v : juego.Vehiculos) {

@@ -4,6 +4,7 @@
 #include "platform/render/Texture.h"
 #include "ui/HUD.h"
 
+#include <optional>
 #include <string>
 
 struct HUDPrueba {
@@ -29,4 +30,12 @@ struct HUDPrueba {
     static const Gui::Style& item(HUD& h) { return h.estiloItem; }
     static HUD::Submenu& submenu() { return HUD::submenu; }
     static bool& tactilVisto() { return HUD::tactilVisto; }
+    // The shared sheet (made on the first drawing with a GL context) and where a picture lies in it.
+    static const Texture* hoja(HUD& h) { return h.hoja.get(); }
+    static std::optional<Gui::Rect> enHoja(HUD& h, const Texture& t) {
+        for (const auto& [fuente, uv] : h.enHoja)
+            if (fuente.get() == &t) return uv;
+        return std::nullopt;
+    }
+    static void dibujar(HUD& h, const Gui::Rect& r, const Texture& t, vec4 c) { h.Imagen(r, t, c); }
 };

@@ -1,10 +1,13 @@
 // Pictures of the combat overlay over the real valley, through a real window at 1280x720, 1920x1080 and a
 // phone's 2400x1080: Solo in play, the scope, damage with its direction, a full feed, each online mode's
 // status from its fixture, the map open and the touch controls. The pictures go to the test output for a
-// person to look at; the test checks the bars stand where the layout puts them at every size.
+// person to look at; the test checks the bars stand where the layout puts them at every size. Also the
+// sheet that lets the whole overlay draw in few batches.
 #include "PartidaPrueba.h"
+#include "platform/gui/GuiComponent.h"
 #include "platform/render/Camera.h"
 #include "platform/util/Image.h"
+#include "ui/Iconos.h"
 
 #include <cstdlib>
 
@@ -205,5 +208,78 @@ INSTANTIATE_TEST_SUITE_P(Pantallas, Capturas,
                          [](const ::testing::TestParamInfo<Pantalla>& i) {
                              return std::to_string(i.param.ancho) + "x" + std::to_string(i.param.alto);
                          });
+
+} // namespace
+
+namespace {
+
+// With a GL context every kit picture and icon is drawn from one sheet; each lies in its cell the right
+// way up, so sampling the sheet where a picture's pixel maps gives that pixel.
+TEST(Hoja, EveryPictureLiesInTheSheetTheRightWayUp) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests run under Xvfb)";
+    AppConfig cfg;
+    cfg.width = 640;
+    cfg.height = 360;
+    cfg.vsync = false;
+    ASSERT_TRUE(App::init(cfg));
+    ASSERT_TRUE(Gui::install());
+    Iconos::Liberar();
+    Iconos::Crear();
+    HUD& hud = Scene::create("Interfaz").add<HUD>();
+    Gui::setRecording(true);
+    struct Dibujo : GuiComponent {
+        HUD* hud = nullptr;
+        void onGui() override {
+            hud->Estilos();
+            HUDPrueba::dibujar(*hud, {10, 10, 40, 40}, *Iconos::Granada, vec4(1.0f));
+            hud->Caja({60, 10, 40, 40}, vec4(1.0f));
+        }
+    };
+    Scene::create("Dibujo").add<Dibujo>().hud = &hud;
+    App::frame();
+    const Texture* hoja = HUDPrueba::hoja(hud);
+    ASSERT_NE(hoja, nullptr);
+    for (const auto& r : Gui::records()) EXPECT_EQ(r.texture, hoja) << "every picture from the sheet";
+
+    std::vector<const Texture*> fuentes = {&HUDPrueba::textura(hud, "disco"),
+                                           &HUDPrueba::textura(hud, "aro"),
+                                           &HUDPrueba::textura(hud, "degradado"),
+                                           &HUDPrueba::textura(hud, "vineta"),
+                                           Iconos::Marcador.get(),
+                                           Iconos::Granada.get(),
+                                           Iconos::Mano.get()};
+    const std::vector<uint8_t>& px = hoja->pixels();
+    for (const Texture* t : fuentes) {
+        std::optional<Gui::Rect> uv = HUDPrueba::enHoja(hud, *t);
+        ASSERT_TRUE(uv.has_value()) << t->name;
+        // Points of the picture (u right, v up from its bottom), in the sheet's rows, top row first.
+        for (vec2 q : {vec2(0.5f, 0.5f), vec2(0.25f, 0.8f), vec2(0.7f, 0.2f), vec2(0.1f, 0.5f), vec2(0.5f, 0.05f)}) {
+            int hx = static_cast<int>((uv->x + q.x * uv->width) * static_cast<float>(hoja->width()));
+            int hy = static_cast<int>((1.0f - (uv->y + q.y * uv->height)) * static_cast<float>(hoja->height()));
+            int sx = static_cast<int>(q.x * static_cast<float>(t->width()));
+            int sy = static_cast<int>((1.0f - q.y) * static_cast<float>(t->height()));
+            int a =
+                px[(static_cast<size_t>(hy) * static_cast<size_t>(hoja->width()) + static_cast<size_t>(hx)) * 4 + 3];
+            int b =
+                t->pixels()[(static_cast<size_t>(sy) * static_cast<size_t>(t->width()) + static_cast<size_t>(sx)) * 4 +
+                            3];
+            EXPECT_NEAR(a, b, 40) << t->name << " at " << q.x << "," << q.y;
+        }
+    }
+    // The white box samples only pure white.
+    std::optional<Gui::Rect> blanco = HUDPrueba::enHoja(hud, HUDPrueba::textura(hud, "blanco"));
+    ASSERT_TRUE(blanco.has_value());
+    for (float f : {0.0f, 0.5f, 0.999f}) {
+        int hx = static_cast<int>((blanco->x + f * blanco->width) * static_cast<float>(hoja->width()));
+        int hy = static_cast<int>((1.0f - (blanco->y + f * blanco->height)) * static_cast<float>(hoja->height()));
+        const uint8_t* p =
+            &px[(static_cast<size_t>(hy) * static_cast<size_t>(hoja->width()) + static_cast<size_t>(hx)) * 4];
+        EXPECT_EQ(p[0] + p[1] + p[2] + p[3], 4 * 255);
+    }
+    Gui::setRecording(false);
+    Scene::reset();
+    App::shutdown();
+    Iconos::Liberar();
+}
 
 } // namespace
