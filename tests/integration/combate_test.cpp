@@ -5,21 +5,33 @@
 
 #include "audio/Sonidos.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/util/EventLog.h"
 #include "platform/util/Json.h"
 #include "player/BlancoPrueba.h"
 #include "player/Cohete.h"
+#include "player/Efectos.h"
 #include "player/Granada.h"
 #include "player/Proyectil.h"
 #include "player/PuntoArma.h"
 #include "player/Recogible.h"
 #include "world/Destructible.h"
+#include "world/Paleta.h"
+#include "world/Volar.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+int Contar(const std::string& nombre) {
+    int n = 0;
+    for (Object* o : Scene::objects())
+        if (!o->destroyed() && o->name() == nombre) n++;
+    return n;
+}
 
 class CombatePrueba : public JugadorPrueba {
 protected:
@@ -193,6 +205,66 @@ TEST_F(CombatePrueba, UnPlasmaQueAlcanzaAlJugadorLeDanaConElCodigoDeGranada) {
     EXPECT_NEAR(danos[0]["dano"].get<double>(), 12.0, 1e-3);
     EXPECT_EQ(danos[0]["arma"], 4);
     EXPECT_FLOAT_EQ(jugador->Escudo, 88.0f);
+}
+
+TEST_F(CombatePrueba, LasExplosionesAjenasSeVenPeroNoDanan) {
+    BlancoPrueba& b = Blanco(3.0f, 180.0f);
+    Granada::Lanzar(Pos() + vec3(0.6f, 0.13f, 0.0f), vec3(0.0f), false);
+    Cohete::Lanzar(Pos() + vec3(0.0f, 1.0f, 8.0f), Pos() + vec3(0.0f, 1.0f, 3.5f), false);
+    Fotogramas(static_cast<int>(Granada::Espera * 60.0f) + 3);
+    std::vector<Json> explosiones = Lineas("explosion");
+    ASSERT_EQ(explosiones.size(), 2u);
+    for (const Json& e : explosiones) EXPECT_EQ(e["propia"], false);
+    EXPECT_FLOAT_EQ(b.Recibido, 0.0f);
+    EXPECT_FLOAT_EQ(jugador->Escudo, 100.0f);
+    EXPECT_TRUE(Lineas("dano").empty());
+}
+
+TEST_F(CombatePrueba, ConElPartidoEnPausaElPlasmaSeQuedaQuieto) {
+    Jugador::Reportes informes = Jugador::Informes();
+    bool pausa = true;
+    Jugador::Informes().EnPausa = [&pausa] { return pausa; };
+    Proyectil& p = Proyectil::Crear(Pos() + vec3(0.0f, 1.0f, 10.0f), vec3(0.0f, 0.0f, -20.0f), 12.0f, vec4(1.0f));
+    vec3 antes = p.transform().position();
+    Fotogramas(30);
+    EXPECT_EQ(p.transform().position(), antes);
+    pausa = false;
+    Fotogramas(60);
+    Jugador::Informes() = informes;
+    EXPECT_TRUE(Proyectil::Todos().empty());
+    EXPECT_FLOAT_EQ(jugador->Escudo, 88.0f);
+}
+
+TEST_F(CombatePrueba, UnaExplosionADiezMetrosSacudeLaCamaraYATreintaNo) {
+    EXPECT_NEAR(Efectos::TemblorA(10.0f), 1.4f - 10.0f / 18.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(Efectos::TemblorA(5.0f), 1.0f);
+    EXPECT_FLOAT_EQ(Efectos::TemblorA(30.0f), 0.0f);
+    Efectos::Explosion(Pos() + vec3(0.0f, 0.0f, 10.0f), 1.0f);
+    EXPECT_NEAR(jugador->Temblor(), 1.4f - 10.0f / 18.0f, 0.01f);
+    // The fireball grows on a material of its own, the smoke too; the light fades; all are gone in 1.4 s.
+    Fotogramas(12);
+    Object* bola = Scene::find("BolaFuego");
+    Object* humo = Scene::find("Humo");
+    ASSERT_NE(bola, nullptr);
+    ASSERT_NE(humo, nullptr);
+    EXPECT_GT(bola->transform().localScale().x, 2.0f);
+    EXPECT_LT(bola->get<MeshRenderer>()->material()->color().w, 0.85f);
+    EXPECT_NE(bola->get<MeshRenderer>()->material(), humo->get<MeshRenderer>()->material());
+    Fotogramas(90);
+    EXPECT_EQ(Contar("BolaFuego") + Contar("Humo") + Contar("LuzExplosion"), 0);
+}
+
+TEST_F(CombatePrueba, UnaChispaQueLlegaAlSueloReboteAlTreintaPorCiento) {
+    vec3 p = mundo->Suelo(20.0f, 20.0f) + vec3(0.0f, 0.3f, 0.0f);
+    Object& o = Mundo::Pieza(Mundo::Cubo, p, vec3(0.05f), Paleta::Brillo(vec4(1.0f)), false);
+    Ref<Object> ref = &o;
+    Volar& v = o.add<Volar>();
+    v.Iniciar(vec3(2.0f, -20.0f, 0.0f), 0.35f, 0.0f);
+    Fotogramas(1);
+    EXPECT_NEAR(v.vel.y, 6.0f, 1e-3f); // 30 % of the fall, upward
+    EXPECT_NEAR(v.vel.x, 1.0f, 1e-3f); // half the horizontal speed
+    Fotogramas(30);
+    EXPECT_FALSE(ref); // gone after its 0.35 s
 }
 
 // --- Damage to the player ---
