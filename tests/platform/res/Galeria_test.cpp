@@ -154,7 +154,8 @@ Object& arbol(vec3 b, float e) {
     float h = 9.0f * e;
     pieza(PrimitiveShape::Cylinder, {0.0f, 0.3f * h, 0.0f}, {0.45f * e, 0.3f * h, 0.45f * e}, mat("Corteza"),
           &raiz.transform());
-    Random r(static_cast<uint32_t>(std::trunc(13.0f * b.x + 7.0f * b.z)));
+    // Through a signed integer: a negative float converted straight to unsigned is undefined.
+    Random r(static_cast<uint32_t>(static_cast<int64_t>(std::trunc(13.0f * b.x + 7.0f * b.z))));
     for (int i = 0; i < 5; ++i) {
         float r1 = r.value(), r2 = r.value();
         float fi = 1.26f * static_cast<float>(i);
