@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/Juego.h"
+#include "game/Red.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
 #include "platform/app/App.h"
@@ -122,6 +123,8 @@ public:
         Yo().Reiniciar(juego->Suelo(x, z) + vec3(0.0f, 0.2f, 0.0f), yaw, true);
         for (int i = 0; i < 3; i++) App::frame();
     }
+    // A server text through the link's own guard, as a match receives it.
+    void Recibir(const std::string& json) { Red::I->Entregar(json); }
     template <class T> T& Reglas() {
         T* r = juego->Reglas<T>();
         if (!r) throw std::logic_error("the rules asked for are not the mode's");

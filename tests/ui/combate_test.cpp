@@ -488,3 +488,35 @@ TEST_F(Combate, StatusLinesGiveWayToTheCompassOnNarrowScreens) {
 }
 
 } // namespace
+
+namespace {
+
+// The same layouts from what the server sends: a snapshot read by the match, then drawn.
+TEST_F(Combate, SnapshotsFromTheServerReachTheStatusLines) {
+    struct Caso {
+        Juego::Modo modo;
+        int equipo;
+        std::string instantanea;
+        std::string linea1, linea2;
+    };
+    const Caso casos[] = {
+        {Juego::Modo::Batalla, -1, R"({"t":"s","ts":1,"quedan":17,"segundos":300,"zona":[0,0,120,10,5,80,61.2,1,2]})",
+         "OP. HALCÓN  ·  17 en pie", "¡PERÍMETRO EN CIERRE!  1:02"},
+        {Juego::Modo::Bandera, 1, R"({"t":"s","ts":1,"segundos":90,"ban":[0,1,0,2,-1,2,5,0,6,-1],"cap":[2,1]})",
+         "ROJO 2 – 1 AZUL  ·  1:30", "Tu bando: AZUL"},
+        {Juego::Modo::Todos, -1, R"({"t":"s","ts":1,"segundos":61})", "OP. DEPREDADOR · 1:01",
+         "Bajas: 0   ·   Objetivo: Tester_1 (0)"},
+    };
+    for (const Caso& c : casos) {
+        TearDown();
+        SetUp();
+        EnLinea(c.modo, c.equipo);
+        juego->estado = Juego::Estado::Jugando;
+        Recibir(c.instantanea);
+        Pase();
+        EXPECT_NE(Texto(c.linea1), nullptr) << c.linea1;
+        EXPECT_NE(Texto(c.linea2), nullptr) << c.linea2;
+    }
+}
+
+} // namespace
