@@ -520,3 +520,68 @@ TEST_F(Combate, SnapshotsFromTheServerReachTheStatusLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Combate, ThePlaneTheFallAndTheZoneSpeakInTheMiddle) {
+    EnLinea(Juego::Modo::Batalla);
+    ReglasBatalla& br = Reglas<ReglasBatalla>();
+    juego->Marcador[2] = {"Ana"};
+    Yo().SubirAlAvion();
+    br.FaseBR = "espera";
+    br.EsperaHasta = Time::now() + 7.3f;
+    Pase();
+    EXPECT_NE(Texto("DESPEGUE EN 8"), nullptr);
+    EXPECT_NE(Texto("2 operadores a bordo · los cupos libres los cubren bots · arrastra para mirar"), nullptr);
+    br.FaseBR = "juego"; // the route has not started: no jumping yet
+    Pase();
+    EXPECT_NE(Texto("¡PREPÁRENSE PARA SALTAR!"), nullptr);
+    EXPECT_EQ(Empieza("¡FUERA DEL PERÍMETRO!"), nullptr) << "nobody in the plane is outside the zone";
+
+    Yo().FaseAire = Jugador::Aire::Caida;
+    Pase();
+    EXPECT_NE(Texto("CAÍDA LIBRE · el paracaídas se abre solo"), nullptr);
+    EXPECT_NE(Texto(std::to_string(std::max(0L, std::lround(Yo().AlturaSobreSuelo()))) + " m"), nullptr);
+    Yo().FaseAire = Jugador::Aire::Paracaidas;
+    Pase();
+    EXPECT_NE(Texto("PARACAÍDAS ABIERTO · dirige con el joystick"), nullptr);
+
+    // On the ground 12.5 m outside a zone of radius 20 round the origin.
+    Yo().FaseAire = Jugador::Aire::Suelo;
+    vec3 p = Yo().transform().position();
+    br.HayZona = true;
+    br.ZonaActual = {p.x - 32.5f, p.z, 20.0f};
+    br.ZonaSiguiente = br.ZonaActual;
+    Pase();
+    EXPECT_NE(Texto("¡FUERA DEL PERÍMETRO!  Regresa al área segura (13 m)"), nullptr);
+    br.ZonaActual.z = 40.0f;
+    Pase();
+    EXPECT_EQ(Empieza("¡FUERA DEL PERÍMETRO!"), nullptr);
+}
+
+TEST_F(Combate, DrivingOnlineTheVehicleBarReplacesTheWeapons) {
+    EnLinea(Juego::Modo::Todos);
+    if (juego->Vehiculos.empty()) juego->Vehiculos.push_back({});
+    VehiculoEstado& v = juego->Vehiculos[0];
+    v.Tipo = 2;
+    v.Vida = 25.0f;
+    v.Dano = 0;
+    Yo().Vehiculo = 0;
+    Pase();
+    EXPECT_NE(Texto("CAMIÓN ZETROS  ·  25 %"), nullptr);
+    EXPECT_EQ(Texto("ranura libre"), nullptr);
+    EXPECT_EQ(Texto(Yo().ArmaEnMano()->Def->Nombre), nullptr) << "no weapon bar while driving";
+    auto naranja = EnColor(Gui::records(), {1.0f, 0.6f, 0.15f, 1.0f});
+    ASSERT_EQ(naranja.size(), 1u) << "below 30 the fill turns orange";
+    EXPECT_NEAR(naranja[0].rect.width, 520.0f * 0.25f, 0.01f);
+    v.Dano = 2;
+    Pase();
+    EXPECT_EQ(EnColor(Gui::records(), {1.0f, 0.35f, 0.1f, 1.0f}).size(), 1u) << "burning";
+    v.Vida = 80.0f;
+    v.Dano = 0;
+    Pase();
+    EXPECT_EQ(EnColor(Gui::records(), {0.35f, 0.9f, 0.45f, 1.0f}).size(), 1u);
+    Yo().Vehiculo = -1;
+}
+
+} // namespace
