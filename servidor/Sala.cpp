@@ -277,7 +277,6 @@ void Sala::PonerSalud(int idJugador, float vida, float escudo) {
 void Sala::PonerPosicion(int idJugador, vec3 p) {
     if (Jugador* j = Buscar(idJugador)) {
         j->Posicion = p;
-        j->Aparicion = p;
         j->UltimoEstado = reloj;
     }
 }
