@@ -575,11 +575,8 @@ void Jugador::Recibir(float dano, vec3 desde, int arma) {
     EfectoGolpe(desde, r.Roto);
     eventlog::write("dano", {{"dano", dano}, {"vida", Vida}, {"escudo", Escudo}, {"arma", arma}});
     if (Vida <= 0.0f) {
-        eventlog::write(
-            "muerte",
-            {{"victima", "jugador"},
-             {"asesino", arma == Tipo(TipoArma::Granada) || arma == Tipo(TipoArma::Cohete) ? "explosion" : "hostil"},
-             {"arma", arma}});
+        // Offline only aliens' plasma and the player's own blasts hurt: the feed calls both a fall in combat.
+        eventlog::write("muerte", {{"victima", "jugador"}, {"asesino", "hostil"}, {"arma", arma}});
         if (Informes().Derrota) Informes().Derrota();
     }
 }

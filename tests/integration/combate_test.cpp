@@ -110,6 +110,21 @@ TEST_F(CombatePrueba, UnTiroDeFrancotiradorALaCabezaQuita300) {
     EXPECT_GT(jugador->MarcaImpacto, 0.5f);
 }
 
+TEST_F(CombatePrueba, UnBlancoAbatidoQuedaEnElRegistroConSuArma) {
+    BlancoPrueba& b = BlancoPrueba::Crear(vec3(0.0f, Suelo, 8.0f), 180.0f, 40.0f);
+    for (int i = 0; i < 3; i++) {
+        Clic(MouseButton::Left);
+        Fotogramas(6);
+    }
+    EXPECT_FALSE(b.Vivo());
+    EXPECT_EQ(b.Golpes, 2); // the third shot finds a fallen target and is no hit
+    std::vector<Json> muertes = Lineas("muerte");
+    ASSERT_EQ(muertes.size(), 1u);
+    EXPECT_EQ(muertes[0]["victima"], "prueba");
+    EXPECT_EQ(muertes[0]["asesino"], "jugador");
+    EXPECT_EQ(muertes[0]["arma"], 0);
+}
+
 TEST_F(CombatePrueba, LosOchoPerdigonesDeLaEscopetaSeSumanEnUnSoloReporteConLaCaidaPorDistancia) {
     EnMano(Tipo(TipoArma::Escopeta));
     // A wide board whose face is 31.5 m away, crouched and aiming so that every pellet lands on it.
