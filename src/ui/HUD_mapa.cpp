@@ -55,9 +55,9 @@ void HUD::Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador&
         Circulo(centro, R, {1.0f, 1.0f, 1.0f, 0.35f}, aro.get());
     } else {
         // Stretched that far the ring picture would blur into a wide band: the full map's rim is a dotted line.
-        for (int i = 0; i < 240; i++) {
-            float a = static_cast<float>(i) * 2.0f * math::kPi / 240.0f;
-            Circulo(centro + vec2(std::cos(a), std::sin(a)) * R, 1.6f * s, {1.0f, 1.0f, 1.0f, 0.5f});
+        for (int i = 0; i < 150; i++) {
+            float a = static_cast<float>(i) * 2.0f * math::kPi / 150.0f;
+            Circulo(centro + vec2(std::cos(a), std::sin(a)) * R, 1.8f * s, {1.0f, 1.0f, 1.0f, 0.5f});
         }
     }
 
