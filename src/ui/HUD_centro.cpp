@@ -11,6 +11,7 @@
 #include "platform/store/Settings.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
+#include "services/Voz.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
 #include "ui/Iconos.h"
@@ -124,7 +125,26 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
     }
     if (ahora < juego.AvisoHasta) Texto({0.0f, 0.34f * h, w, 50.0f * s}, juego.AvisoTexto, normal);
 
-    // 10. TODO(voice chat): the speakers' box and the voice error, online.
+    // 10. Voice, online: who is talking now, ourselves first, and the microphone's last problem.
+    if (juego.EnLinea()) {
+        std::vector<std::string> hablan;
+        if (Voz::Hablando) hablan.push_back("tú");
+        if (Voz::I) {
+            for (int id : Voz::I->QuienesHablan()) {
+                auto fila = juego.Marcador.find(id);
+                hablan.push_back(fila != juego.Marcador.end() ? fila->second.Apodo : "?");
+            }
+        }
+        if (!hablan.empty()) {
+            const float n = static_cast<float>(hablan.size());
+            Caja({30.0f * s, 0.47f * h, 360.0f * s, (10.0f + 44.0f * n) * s}, {0.0f, 0.0f, 0.0f, 0.35f});
+            Gui::Style st = hud::Alineado(pequeno, Gui::Anchor::MiddleLeft);
+            for (size_t i = 0; i < hablan.size(); i++)
+                Texto({46.0f * s, 0.47f * h + (5.0f + 44.0f * static_cast<float>(i)) * s, 340.0f * s, 44.0f * s},
+                      "◉ " + hablan[i], st, vec4(0.0f, 0.2f, 0.05f, 0.8f));
+        }
+        if (Voz::Error) Texto({30.0f * s, 0.47f * h - 44.0f * s, 500.0f * s, 40.0f * s}, *Voz::Error, pequeno);
+    }
     // 11. TODO(updater): "Versión … disponible: actualiza al volver al menú" while an update waits.
 
     // 12. One context prompt, the first that applies.

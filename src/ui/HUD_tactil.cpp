@@ -5,6 +5,7 @@
 #include "platform/store/Settings.h"
 #include "player/Controles.h"
 #include "player/Jugador.h"
+#include "services/Voz.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
 #include "ui/Iconos.h"
@@ -60,10 +61,8 @@ void HUD::Controles_(float w, float h) {
     BotonRedondo(Controles::BPausa, nullptr, "II", false, false);
     if (juego->EnLinea()) {
         BotonRedondo(Controles::BTabla, nullptr, "TABLA", false, false);
-        // TODO(voice chat): Voz::Microfono and Voz::Hablando; until voice chat exists, the controls' own
-        // microphone flag and the held talk button.
-        if (Controles::MicrofonoDisponible) {
-            bool habla = Controles::Actual.Hablar;
+        if (Voz::Microfono) {
+            bool habla = Voz::Hablando;
             if (habla) Circulo(Controles::BHablar.centro, 1.3f * Controles::BHablar.radio, {0.3f, 1.0f, 0.45f, 0.35f});
             BotonRedondo(Controles::BHablar, icono(Iconos::Microfono), "", false, habla);
         }

@@ -4,6 +4,7 @@
 #include "PartidaPrueba.h"
 #include "platform/scene/Scene.h"
 #include "player/PuntoArma.h"
+#include "services/Voz.h"
 #include "ui/Iconos.h"
 
 #include <cmath>
@@ -582,6 +583,41 @@ TEST_F(Combate, DrivingOnlineTheVehicleBarReplacesTheWeapons) {
     Pase();
     EXPECT_EQ(EnColor(Gui::records(), {0.35f, 0.9f, 0.45f, 1.0f}).size(), 1u);
     Yo().Vehiculo = -1;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Combate, TheVoiceBoxListsWhoIsTalkingOnline) {
+    EnLinea(Juego::Modo::Coop);
+    juego->Marcador[2] = {"Ana"};
+    Voz& voz = Scene::create("Voz").add<Voz>();
+    Voz::Activada = true;
+    const std::string trozo = "gICAgICAgIA="; // eight mu-law bytes of silence
+    voz.Recibir(2, trozo);
+    voz.Recibir(9, trozo); // not on the roster
+    Voz::Hablando = true;
+    Pase();
+    const char* lineas[] = {"◉ tú", "◉ Ana", "◉ ?"};
+    for (int i = 0; i < 3; i++) {
+        const Gui::DrawRecord* t = Texto(lineas[i]);
+        ASSERT_NE(t, nullptr) << lineas[i];
+        EXPECT_NEAR(t->rect.y, 0.47f * 1080.0f + 5.0f + 44.0f * static_cast<float>(i), 0.01f) << lineas[i];
+    }
+    auto caja = EnColor(Gui::records(), {0.0f, 0.0f, 0.0f, 0.35f});
+    ASSERT_EQ(caja.size(), 1u);
+    EXPECT_NEAR(caja[0].rect.height, 10.0f + 3.0f * 44.0f, 0.01f);
+    Voz::Error = "Sin permiso de micrófono";
+    Pase();
+    EXPECT_NE(Texto("Sin permiso de micrófono"), nullptr);
+
+    // Offline nobody is listed.
+    juego->modo = Juego::Modo::Solo;
+    Pase();
+    EXPECT_EQ(Texto("◉ tú"), nullptr);
+    Voz::Hablando = false;
+    Voz::Error.reset();
 }
 
 } // namespace

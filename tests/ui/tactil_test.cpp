@@ -1,6 +1,7 @@
 // The touch controls' drawing, headless: drawn only on a touch screen, on the very circles the controls
 // hit-test, with the buttons each situation offers and the stick.
 #include "PartidaPrueba.h"
+#include "services/Voz.h"
 #include "ui/Iconos.h"
 
 namespace {
@@ -79,11 +80,11 @@ TEST_F(Tactil, OnFootEveryButtonIsDrawnWhereItIsHit) {
 TEST_F(Tactil, OnlineTheScoreboardButtonStaysAndTheTalkButtonNeedsAMicrophone) {
     Input::setMobile(true);
     EnLinea(Juego::Modo::Todos);
-    Controles::MicrofonoDisponible = false;
+    Voz::Microfono = false;
     Pase();
     EXPECT_NE(Texto("TABLA"), nullptr);
     EXPECT_TRUE(De(Iconos::Microfono.get()).empty());
-    Controles::MicrofonoDisponible = true;
+    Voz::Microfono = true;
     Pase();
     EXPECT_EQ(De(Iconos::Microfono.get()).size(), 1u);
 
@@ -97,7 +98,7 @@ TEST_F(Tactil, OnlineTheScoreboardButtonStaysAndTheTalkButtonNeedsAMicrophone) {
     EXPECT_FALSE(Dibujado(discos, Controles::BDisparar));
     EXPECT_TRUE(De(Iconos::Bala.get()).empty());
     EXPECT_EQ(Texto("VER OTRO"), nullptr);
-    Controles::MicrofonoDisponible = false;
+    Voz::Microfono = false;
 }
 
 TEST_F(Tactil, InBattleRoyaleTheDeadSwitchTheWatchedPlayer) {
