@@ -16,7 +16,9 @@
 #include "player/Avatares.h"
 #include "player/Controles.h"
 #include "player/Jugador.h"
+#include "player/Proyectil.h"
 #include "player/PuntoArma.h"
+#include "player/Recogible.h"
 #include "reglas/Apodo.h"
 #include "reglas/MensajesCliente.h"
 #include "world/Bioma.h"
@@ -385,7 +387,9 @@ void Juego::Limpiar() {
     // The mode's own state and everything it made (loot, the escorted person, flags, the plane's route).
     reglas.reset();
     // Every alien, plasma shot, loose pickup and remote player.
-    // TODO(aliens): destroy the Enemigo objects. TODO(projectiles): plasma shots and loose pickups.
+    // TODO(aliens): destroy the Enemigo objects.
+    Proyectil::Limpiar();
+    Recogible::Limpiar();
     Enemigos.clear();
     Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.

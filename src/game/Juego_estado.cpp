@@ -3,6 +3,7 @@
 
 #include "game/ReglasBatalla.h"
 #include "platform/scene/Time.h"
+#include "platform/util/EventLog.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
 #include "reglas/DefArma.h"
@@ -126,6 +127,11 @@ std::string Juego::Nombre(int id) const {
 
 void Juego::Muerte(const MsgMuerte& m) {
     float ahora = Time::now();
+    eventlog::write("muerte", {{"victima", m.v},
+                               {"asesino", m.k},
+                               {"arma", m.a},
+                               {"enemigo", m.enemigo == 1},
+                               {"cabeza", m.cabeza == 1}});
     // 1. The weapon, "from behind" for a bat or a rifle butt with the head flag.
     std::string W = DefArma::NombreDe(m.a);
     if ((m.a == Tipo(TipoArma::Bate) || m.a == Tipo(TipoArma::Culata)) && m.cabeza == 1) W += " por la espalda";

@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
+#include "platform/util/Log.h"
 #include "platform/util/Utf8.h"
 #include "player/Efectos.h"
 #include "player/Granada.h"
@@ -251,8 +252,11 @@ void Juego::Suelta(const MsgSuelta& m) {
 
 void Juego::ArmaTomada(const MsgArma& m) {
     std::vector<Ref<PuntoArma>>& lista = PuntosActivos();
-    if (m.k >= 0 && m.k < static_cast<int>(lista.size()))
-        if (PuntoArma* p = lista[static_cast<size_t>(m.k)].get()) p->Disponible = m.disponible == 1;
+    PuntoArma* p = m.k >= 0 && m.k < static_cast<int>(lista.size()) ? lista[static_cast<size_t>(m.k)].get() : nullptr;
+    if (p)
+        p->Disponible = m.disponible == 1;
+    else
+        logging::warn("Juego", "punto de arma " + std::to_string(m.k) + " desconocido: se ignora");
     // The grant does not depend on the slot: the point may be one this client never saw.
     if (m.id == MiId && m.disponible == 0 && Jugador::I) Jugador::I->RecibirArma(m.tipo);
 }

@@ -9,7 +9,9 @@
 #include "platform/scene/Time.h"
 #include "player/Jugador.h"
 #include "player/Mando.h"
+#include "player/Proyectil.h"
 #include "player/PuntoArma.h"
+#include "player/Recogible.h"
 #include "world/Mundo.h"
 
 #include <algorithm>
@@ -130,8 +132,9 @@ void ReglasBatalla::NuevaRonda() {
     MiPuesto = 0;
     avionEnRuta = false;
     HayZona = false;
-    // TODO(zone and flag markers): hide the zone marker. TODO(projectiles): remove every plasma shot and
-    //                              loose pickup.
+    // TODO(zone and flag markers): hide the zone marker.
+    Proyectil::Limpiar();
+    Recogible::Limpiar();
 }
 
 // --- The plane ---

@@ -5,6 +5,7 @@
 #define STB_VORBIS_NO_PUSHDATA_API 1
 #include <stb_vorbis.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace audio_decode {
@@ -14,8 +15,13 @@ bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
         error = "file too large";
         return false;
     }
+    // Every allocation of the decoder comes from one arena of a fixed size, so a malformed header cannot ask
+    // for more memory than that; real streams need a few hundred kilobytes.
+    constexpr size_t kArena = 8u << 20;
+    std::vector<char> arena(kArena);
+    stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
     int code = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc);
     if (!v) {
         error = "not a readable OGG Vorbis stream (code " + std::to_string(code) + ")";
         return false;
@@ -29,8 +35,11 @@ bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
     }
     rate = static_cast<int>(info.sample_rate);
     mono.clear();
+    // Vorbis never packs more than a few samples a byte; a stream that decodes far past that is broken, so
+    // decoding stops there (and at twenty minutes whatever the size).
+    const size_t limite = std::min<size_t>(static_cast<size_t>(rate) * 60 * 20, bytes.size() * 256 + 65536);
     unsigned int expected = stb_vorbis_stream_length_in_samples(v);
-    if (expected > 0 && expected < (1u << 28)) mono.reserve(expected);
+    if (expected > 0) mono.reserve(std::min<size_t>(expected, limite));
 
     // Decode in blocks and average the channels down to mono.
     constexpr int kFrames = 4096;
@@ -38,7 +47,7 @@ bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
     for (;;) {
         int frames =
             stb_vorbis_get_samples_float_interleaved(v, channels, block.data(), static_cast<int>(block.size()));
-        if (frames <= 0) break;
+        if (frames <= 0 || mono.size() >= limite) break;
         float scale = 1.0f / static_cast<float>(channels);
         for (int f = 0; f < frames; f++) {
             float sum = 0.0f;

@@ -4,6 +4,7 @@
 // up to the end of the file.
 #include "platform/audio/AudioDecode_local.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace audio_decode {
@@ -29,12 +30,13 @@ float sampleAt(const uint8_t* p, uint16_t format, int bytes) {
             uint32_t bits = u32(p);
             float f = 0.0f;
             std::memcpy(&f, &bits, 4);
-            return f;
+            // A float file may hold NaN or infinities; they are silence, not samples.
+            return std::isfinite(f) ? f : 0.0f;
         }
         uint64_t bits = static_cast<uint64_t>(u32(p)) | (static_cast<uint64_t>(u32(p + 4)) << 32);
         double d = 0.0;
         std::memcpy(&d, &bits, 8);
-        return static_cast<float>(d);
+        return std::isfinite(d) && std::abs(d) <= 1e30 ? static_cast<float>(d) : 0.0f;
     }
     switch (bytes) {
     case 1:
