@@ -1,0 +1,198 @@
+// The real server and the real headless game: the game joins a free-for-all room full of bots, is killed
+// by one and comes back; two games meet in one room; a co-op game gets waves. The server runs in this
+// process, so the test reads the room's own state while the games play over loopback sockets.
+#include "platform/util/Json.h"
+#include "servidor/Mapa.h"
+#include "servidor/Servidor.h"
+
+#include <glm/geometric.hpp>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Carpeta(const std::string& nombre) {
+    fs::path d = fs::temp_directory_path() / ("tarvok-partida-" + nombre + "-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+// A headless game in the background for `fotogramas` frames at 60 a second, walking forward from the
+// second second on (toward the valley's centre, where it spawns facing). Parar ends it early.
+struct Proceso {
+    pid_t pid = -1;
+    void Parar() {
+        if (pid > 0) kill(pid, SIGTERM);
+    }
+    void Esperar() {
+        int rc = 0;
+        if (pid > 0) waitpid(pid, &rc, 0);
+        pid = -1;
+    }
+    ~Proceso() {
+        Parar();
+        Esperar();
+    }
+};
+
+void Lanzar(Proceso& p, const servidor::Servidor& srv, const std::string& modo, const std::string& apodo,
+            const fs::path& d, int fotogramas) {
+    std::ofstream(d / "guion.txt") << "0.2 raton izquierdo abajo\n0.3 raton izquierdo arriba\n1 tecla w abajo\n";
+    std::string cmd = "exec " + std::string(TARVOK_EXE) + " --sin-ventana --datos " + d.string() + " --apodo " + apodo +
+                      " --demo " + modo + " --servidor " + srv.Base() + " --guion " + (d / "guion.txt").string() +
+                      " --registro " + (d / "registro.jsonl").string() + " --fotogramas " + std::to_string(fotogramas) +
+                      " >" + (d / "salida.txt").string() + " 2>&1";
+    p.pid = fork();
+    if (p.pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+std::vector<Json> Registro(const fs::path& d) {
+    std::vector<Json> v;
+    std::ifstream f(d / "registro.jsonl");
+    for (std::string l; std::getline(f, l);)
+        if (auto j = json::parse(l)) v.push_back(*j);
+    return v;
+}
+
+bool LlegoAJugar(const std::vector<Json>& registro) {
+    for (const Json& e : registro)
+        if (e.value("ev", "") == "estado" && e.value("estado", "") == "Jugando") return true;
+    return false;
+}
+
+struct Persona {
+    int Muertes = 0;
+    bool VivaTrasMorir = false;
+    bool MuertaPorBot = false;
+};
+
+servidor::Opciones Peligrosas() {
+    servidor::Opciones o;
+    o.Bots = 10;
+    o.Nivel = servidor::Dificultad::Dificil;
+    return o;
+}
+
+TEST(PartidaTest, ElJuegoEntraConBotsMuereAnteUnoYReaparece) {
+    servidor::Servidor srv(Peligrosas());
+    std::string error;
+    ASSERT_TRUE(srv.Arrancar(error)) << error;
+    fs::path d = Carpeta("todos");
+    Proceso juego;
+    Lanzar(juego, srv, "todos", "Prueba", d, 60 * 100);
+
+    // Watch the room from inside: the person in the roster among bots, its deaths and its respawn. Until
+    // its first death its health is kept low, so the first bot that sees and hits it kills it and the test
+    // does not wait minutes for a fair fight.
+    Persona p;
+    int bots = 0, personas = 0;
+    auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(95);
+    while (std::chrono::steady_clock::now() < fin && !(p.Muertes > 0 && p.VivaTrasMorir)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        for (const std::string& id : srv.IdsSalas())
+            srv.EnSala(id, [&](servidor::Sala& sala) {
+                bots = sala.Bots();
+                personas = sala.Personas();
+                for (const auto& v : sala.Jugadores()) {
+                    if (v.Bot) continue;
+                    if (v.Muertes == 0 && v.Vivo) sala.PonerSalud(v.Id, 5.0f, 0.0f);
+                    if (v.Muertes > p.Muertes) p.Muertes = v.Muertes;
+                    if (p.Muertes > 0 && v.Vivo) p.VivaTrasMorir = true;
+                    int bajasDeBots = 0;
+                    for (const auto& b : sala.Jugadores())
+                        if (b.Bot) bajasDeBots += b.Bajas;
+                    if (p.Muertes > 0 && bajasDeBots > 0) p.MuertaPorBot = true;
+                }
+            });
+    }
+    // A little more play, so the game logs where it came back.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    juego.Parar();
+    juego.Esperar();
+    EXPECT_EQ(personas, 1);
+    EXPECT_EQ(bots, 9);
+    EXPECT_GT(p.Muertes, 0);
+    EXPECT_TRUE(p.MuertaPorBot);
+    EXPECT_TRUE(p.VivaTrasMorir);
+
+    // The game's own log: it played, and the respawn moved it at once to a far spawn point.
+    auto registro = Registro(d);
+    EXPECT_TRUE(LlegoAJugar(registro));
+    bool reaparecio = false;
+    std::optional<vec3> antes;
+    for (const Json& e : registro) {
+        if (e.value("ev", "") != "posicion" || !e["p"].is_array() || e["p"].size() != 3) continue;
+        vec3 q(e["p"][0].get<float>(), e["p"][1].get<float>(), e["p"][2].get<float>());
+        bool enPad = false;
+        for (const auto& [x, z] : servidor::Mapa::Valle().Teles()) enPad |= std::hypot(q.x - x, q.z - z) < 4.0f;
+        if (antes && glm::distance(*antes, q) > 20.0f && !enPad) reaparecio = true;
+        antes = q;
+    }
+    EXPECT_TRUE(reaparecio);
+    std::ifstream salida(d / "salida.txt");
+    std::string texto((std::istreambuf_iterator<char>(salida)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(texto.find("mensaje inválido"), std::string::npos) << texto;
+}
+
+TEST(PartidaTest, DosJuegosSeEncuentranEnUnaSalaYElCooperativoTraeOleadas) {
+    servidor::Opciones o;
+    servidor::Servidor srv(o);
+    std::string error;
+    ASSERT_TRUE(srv.Arrancar(error)) << error;
+    fs::path a = Carpeta("ana"), b = Carpeta("bea"), c = Carpeta("cris");
+    Proceso ja, jb, jc;
+    Lanzar(ja, srv, "todos", "Ana", a, 60 * 14);
+    Lanzar(jb, srv, "todos", "Bea", b, 60 * 14);
+    Lanzar(jc, srv, "coop", "Cris", c, 60 * 14);
+
+    bool juntas = false;
+    int oleada = 0, aliens = 0;
+    auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(16);
+    while (std::chrono::steady_clock::now() < fin && !(juntas && oleada > 0 && aliens > 0)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        for (const std::string& id : srv.IdsSalas())
+            srv.EnSala(id, [&](servidor::Sala& sala) {
+                if (sala.ModoSala() == Modo::Todos && sala.Personas() == 2) {
+                    bool ana = false, bea = false;
+                    for (const auto& v : sala.Jugadores()) {
+                        ana |= v.Apodo == "Ana";
+                        bea |= v.Apodo == "Bea";
+                    }
+                    juntas = ana && bea;
+                }
+                if (sala.ModoSala() == Modo::Coop) {
+                    oleada = std::max(oleada, sala.Oleada());
+                    aliens = std::max(aliens, sala.AliensVivos());
+                }
+            });
+    }
+    auto salas = srv.Salas();
+    ja.Esperar();
+    jb.Esperar();
+    jc.Esperar();
+    EXPECT_TRUE(juntas);
+    EXPECT_GE(oleada, 1);
+    EXPECT_GT(aliens, 0);
+    EXPECT_EQ(srv.SalasAbiertas(), 0u); // every game left, every room closed
+    (void)salas;
+    for (const fs::path& d : {a, b, c}) EXPECT_TRUE(LlegoAJugar(Registro(d))) << d;
+}
+
+} // namespace
