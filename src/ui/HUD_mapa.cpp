@@ -27,7 +27,7 @@ constexpr float kAlcanceRadar = 30.0f; // m
 constexpr float kMapaAlto = 0.36f;     // the full map's radius, a share of the screen height
 
 // The colours of what the full map adds: weapons, ammunition, medical kits and vehicles.
-const vec4 kArma(1.0f, 0.85f, 0.45f, 1.0f), kMunicion(0.45f, 0.85f, 1.0f, 1.0f), kBotiquin(0.3f, 1.0f, 0.45f, 1.0f),
+const vec4 kArma(1.0f, 0.5f, 0.25f, 1.0f), kMunicion(0.45f, 0.85f, 1.0f, 1.0f), kBotiquin(0.3f, 1.0f, 0.45f, 1.0f),
     kVehiculo(0.92f, 0.92f, 0.92f, 1.0f);
 
 // The heading of the player in degrees, in [0, 360).
