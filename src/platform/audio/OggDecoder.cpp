@@ -6,22 +6,59 @@
 #include <stb_vorbis.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace audio_decode {
+namespace {
+
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// stb_vorbis trusts the lengths of the comment header: a count or a length near 2^31 makes it ask for
+// exabytes, or wrap its own size arithmetic. Every length a real file states fits in the file, so a header
+// whose vendor string, comment count or any comment claims more bytes than follow it is refused first.
+bool comentariosCaben(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kCabecera[] = {0x03, 'v', 'o', 'r', 'b', 'i', 's'};
+    auto it = std::search(bytes.begin(), bytes.end(), std::begin(kCabecera), std::end(kCabecera));
+    if (it == bytes.end()) return true; // no comment header: stb_vorbis refuses the stream by itself
+    size_t i = static_cast<size_t>(it - bytes.begin()) + sizeof(kCabecera);
+    auto queda = [&](size_t n) { return i <= bytes.size() && bytes.size() - i >= n; };
+    if (!queda(4)) return false;
+    uint32_t vendedor = le32(&bytes[i]);
+    i += 4;
+    if (!queda(vendedor)) return false;
+    i += vendedor;
+    if (!queda(4)) return false;
+    uint32_t cuantos = le32(&bytes[i]);
+    i += 4;
+    if (cuantos > (bytes.size() - i) / 4) return false;
+    for (uint32_t c = 0; c < cuantos; c++) {
+        if (!queda(4)) return false;
+        uint32_t largo = le32(&bytes[i]);
+        i += 4;
+        if (!queda(largo)) return false;
+        i += largo;
+    }
+    return true;
+}
+
+} // namespace
 
 bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& rate, std::string& error) {
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         error = "file too large";
         return false;
     }
-    // Every allocation of the decoder comes from one arena of a fixed size, so a malformed header cannot ask
-    // for more memory than that; real streams need a few hundred kilobytes.
-    constexpr size_t kArena = 8u << 20;
-    std::vector<char> arena(kArena);
-    stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+    if (!comentariosCaben(bytes)) {
+        error = "the comment header claims more than the file holds";
+        return false;
+    }
     int code = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc);
+    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
     if (!v) {
         error = "not a readable OGG Vorbis stream (code " + std::to_string(code) + ")";
         return false;
