@@ -78,7 +78,7 @@ struct VehiculoEstado {
 struct ProtegidoEstado {
     vec3 Posicion{0.0f};
     float Yaw = 0.0f;
-    float Vida = 100.0f;
+    float Vida = 1.0f; // share of his health, 0-1
     int Estado = 0;        // 3 = down
     vec3 Extraccion{0.0f}; // where he is taken
 
