@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -516,6 +517,35 @@ TEST_F(VozAudio, AjustesGuardadosYSilenciadosPorLineas) {
     SettingsStore otra((dir / "ajustes.json").string());
     EXPECT_EQ(otra.getString("silenciados"), "Luis\nZoe");
     EXPECT_EQ(otra.getInt("microfono", -1), 0);
+}
+
+// The audio thread itself pulls the rings: the null device mixing in real time on its own thread while the
+// main thread keeps adding chunks and removing speakers under it.
+TEST_F(VozAudio, ElHiloDeAudioVaciaLosAnillosMientrasSeQuitanYSeCrean) {
+    AudioConfig audio;
+    audio.null = true;
+    audio.nullRealTime = true;
+    Audio::install(audio);
+    Voz& v = Crear();
+    auto vaciaSola = [&v](int id) {
+        const Voz::Altavoz* a = v.AltavozDe(id);
+        if (!a) return false;
+        int antes = a->Llenos();
+        for (int i = 0; i < 400 && a->Llenos() >= antes; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return a->Llenos() < antes;
+    };
+    for (int k = 0; k < 5; k++) v.Recibir(1, Trozo(1280));
+    EXPECT_TRUE(vaciaSola(1));
+    for (int vuelta = 0; vuelta < 20; vuelta++) {
+        for (int id = 1; id <= 4; id++) v.Recibir(id, Trozo(640));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        v.AlternarVoces();
+        Scene::flushDestroys();
+        v.AlternarVoces();
+    }
+    for (int k = 0; k < 5; k++) v.Recibir(2, Trozo(1280));
+    EXPECT_EQ(v.CantidadAltavoces(), 1u);
+    EXPECT_TRUE(vaciaSola(2));
 }
 
 // --- Wired into the match controller ---
