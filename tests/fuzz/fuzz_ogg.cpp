@@ -6,9 +6,11 @@
 #include <cmath>
 
 // stb_vorbis leaks a block when it gives up on some malformed headers; that is the library's, and leak
-// reports would stop this target at once. Memory errors are still fatal.
+// reports would stop this target at once. A header can still make it ask for exabytes, which the C library
+// refuses with a null (as in the game) and stb_vorbis then refuses the stream; the sanitizer is told to
+// answer the same way. Memory errors are still fatal.
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
+    return "detect_leaks=0:allocator_may_return_null=1";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

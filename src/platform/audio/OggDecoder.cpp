@@ -6,6 +6,7 @@
 #include <stb_vorbis.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -20,7 +21,9 @@ uint32_t le32(const uint8_t* p) {
 
 // stb_vorbis trusts the lengths of the comment header: a count or a length near 2^31 makes it ask for
 // exabytes, or wrap its own size arithmetic. Every length a real file states fits in the file, so a header
-// whose vendor string, comment count or any comment claims more bytes than follow it is refused first.
+// whose vendor string, comment count or any comment claims more bytes than follow it is refused first. (A
+// header split across pages is read here as it lies in the file; what slips through makes stb_vorbis ask the
+// allocator for an impossible size, which fails, and the stream is refused.)
 bool comentariosCaben(std::span<const uint8_t> bytes) {
     static constexpr uint8_t kCabecera[] = {0x03, 'v', 'o', 'r', 'b', 'i', 's'};
     auto it = std::search(bytes.begin(), bytes.end(), std::begin(kCabecera), std::end(kCabecera));
@@ -88,7 +91,11 @@ bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
         float scale = 1.0f / static_cast<float>(channels);
         for (int f = 0; f < frames; f++) {
             float sum = 0.0f;
-            for (int c = 0; c < channels; c++) sum += block[static_cast<size_t>(f * channels + c)];
+            for (int c = 0; c < channels; c++) {
+                // A damaged stream can decode to NaN or infinities: those are silence.
+                float x = block[static_cast<size_t>(f * channels + c)];
+                sum += std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
+            }
             mono.push_back(sum * scale);
         }
     }
