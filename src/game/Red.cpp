@@ -8,6 +8,7 @@
 #include "platform/store/Settings.h"
 #include "platform/util/Log.h"
 #include "platform/util/Uri.h"
+#include "reglas/Limites.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
 
@@ -155,6 +156,9 @@ void Red::Conectar(const std::string& modo, const std::string& apodo, int color,
     cts = std::make_shared<net::CancellationSource>();
     ws = std::make_shared<WebSocketClient>();
     ws->setKeepAlive(KeepAlive);
+    // A text a little over the largest the game reads still arrives (and is dropped with its reason); one far
+    // beyond any room's size ends the connection before it fills memory.
+    ws->setMaxMessageSize(4 * Limites::MaxTexto);
     // 3. Connect with a 10-second limit; Cerrar cancels the attempt too. The address carries the token,
     //    so it is never logged.
     std::string token = TokenCuenta ? TokenCuenta() : std::string();
