@@ -214,6 +214,7 @@ void Sala::NuevaRonda() {
             puntos[k].VuelveEn = -1.0f;
             salida.Todos(MsgServidor::Arma(static_cast<int>(k), -1, true, puntos[k].Tipo));
         }
+    salida.Todos(MsgServidor::Aviso(modo == Modo::Coop ? "NUEVA DEFENSA · OLEADA 1 EN 3 S" : "NUEVA RONDA", true));
     if (modo == Modo::Coop) {
         aliens.clear();
         oleada = 0;

@@ -99,7 +99,7 @@ struct SalaViva : public Salida, public std::enable_shared_from_this<SalaViva> {
     std::map<int, std::shared_ptr<Oyente>> personas; // by player id
     std::unordered_map<const Oyente*, int> ids;      // the other way round
     int ocupacion = 0;                               // people joined or joining (server lock)
-    bool cerrada = false;
+    std::atomic<bool> cerrada{false};                // read under the server lock, set on the strand
     Reloj::time_point ultimoPaso;
     Reloj::time_point siguiente;
 

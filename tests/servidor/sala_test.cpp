@@ -307,6 +307,10 @@ TEST_F(SalaDePrueba, LaRondaTerminaAlLlegarALasBajasYEmpiezaOtra) {
     EXPECT_EQ(*std::get<MsgFin>(fin[0]).texto, "Ana gana con 25 bajas");
     EXPECT_EQ(std::get<MsgFin>(fin[0]).reinicio, 10);
     Pasos(10.2f);
+    auto aviso = r.De(a, "aviso");
+    ASSERT_EQ(aviso.size(), 1u);
+    EXPECT_EQ(*std::get<MsgAviso>(aviso[0]).texto, "NUEVA RONDA");
+    EXPECT_EQ(std::get<MsgAviso>(aviso[0]).grande, 1);
     EXPECT_EQ(Ver(a).Bajas, 0);
     EXPECT_TRUE(Ver(b).Vivo);
 }
