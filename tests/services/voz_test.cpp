@@ -326,6 +326,9 @@ TEST_F(VozAudio, SoltarEnviaElUltimoTrozoEnUnCuartoDeSegundoYCierraElMicrofono) 
 }
 
 TEST_F(VozAudio, SinMicrofonoQuedaElErrorYNoSeGraba) {
+    // A sound file that is not there adds no microphone.
+    EXPECT_FALSE(Microphone::addFileDevice("archivo", (dir / "no-existe.wav").string()));
+    EXPECT_TRUE(Microphone::devices().empty());
     Voz& v = Crear();
     for (int i = 0; i < 10; i++) Paso(v, true);
     EXPECT_FALSE(Voz::Hablando);
