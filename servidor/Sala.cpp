@@ -142,6 +142,7 @@ void Sala::Recibir(int idJugador, std::string_view texto) {
             } else if constexpr (std::is_same_v<T, CliTiro>) {
                 if (!j->Vivo) return;
                 if (DefArma::EsDeMano(x.a)) j->Arma = x.a;
+                Oir(*j);
                 for (const auto& o : jugadores)
                     if (!o->Bot && o->Id != j->Id) salida.A(o->Id, MsgServidor::Tiro(j->Id, x.a, x.o, x.f));
             } else if constexpr (std::is_same_v<T, CliGranada>) {

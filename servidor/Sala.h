@@ -150,6 +150,7 @@ private:
     vec3 Dirigir(const Jugador& b, vec3 destino) const;
     vec3 Cobertura(const Jugador& b, vec3 amenaza) const;
     vec3 DestinoLibre(Jugador& b);
+    void Oir(const Jugador& tirador); // bots in earshot of a shot go to see
 
     // --- Co-op waves (Sala_oleadas.cpp) ---
     void PasoOleadas(float dt);

@@ -29,9 +29,9 @@ struct Nivel {
     float Vista; // m it notices rivals at
 };
 constexpr std::array<Nivel, 3> Niveles = {{
-    {0.65f, 1.0f, 4.2f, 220.0f, 0.7f, 1.3f, 70.0f},
-    {0.4f, 0.65f, 2.7f, 330.0f, 0.45f, 0.9f, 95.0f},
-    {0.26f, 0.4f, 1.7f, 480.0f, 0.3f, 0.6f, 120.0f},
+    {0.65f, 1.0f, 2.0f, 220.0f, 0.7f, 1.3f, 70.0f},
+    {0.4f, 0.65f, 1.2f, 330.0f, 0.45f, 0.9f, 95.0f},
+    {0.26f, 0.4f, 0.7f, 480.0f, 0.3f, 0.6f, 120.0f},
 }};
 
 const Nivel& NivelDe(Dificultad d) {
@@ -345,7 +345,7 @@ void Sala::DispararBot(Jugador& b, vec3 blanco, float d, int victima, bool alien
         if (v->Anim >= 2 && v->Anim <= 5) mitadAlto = v->Anim >= 4 ? 0.3f : 0.62f;
     }
 
-    float sigma = nivel.Dispersion + 0.35f * arma.Dispersion + (b.Anim == 1 || b.Anim == 3 ? 0.8f : 0.0f);
+    float sigma = nivel.Dispersion + 0.35f * arma.Dispersion + (b.Anim == 1 || b.Anim == 3 ? 0.4f : 0.0f);
     if (b.Anim == 2) sigma *= 0.6f;
     const vec3 ojo = b.Posicion + vec3(0.0f, b.Anim >= 2 ? 1.05f : 1.6f, 0.0f);
     vec3 frente = glm::normalize(blanco - ojo);
@@ -380,6 +380,7 @@ void Sala::DispararBot(Jugador& b, vec3 blanco, float d, int victima, bool alien
     }
     for (const auto& o : jugadores)
         if (!o->Bot) salida.A(o->Id, MsgServidor::Tiro(b.Id, b.Arma, boca, fin));
+    Oir(b);
     if (total <= 0.0f) return;
     if (a)
         DanarAlien(*a, total, b, b.Arma, cabeza);
@@ -431,9 +432,34 @@ vec3 Sala::Cobertura(const Jugador& b, vec3 amenaza) const {
     return lugar;
 }
 
+// Gunfire carries: a bot with nothing in sight that hears a rival's shot within 80 m goes to look.
+void Sala::Oir(const Jugador& tirador) {
+    for (auto& o : jugadores) {
+        if (!o->Bot || !o->Vivo || !Enemigos(*o, tirador)) continue;
+        MenteBot& m = o->Mente;
+        if (m.Estado == Intencion::Combatir || m.Estado == Intencion::Cubrirse) continue;
+        if (glm::distance(o->Posicion, tirador.Posicion) > 80.0f) continue;
+        m.Estado = Intencion::Perseguir;
+        m.VistoEn = tirador.Posicion;
+        m.VistoA = reloj;
+        m.Destino = tirador.Posicion + vec3(azar.range(-6.0f, 6.0f), 0.0f, azar.range(-6.0f, 6.0f));
+    }
+}
+
 // A weapon point it would walk to (ones that exist and are up, never the bat), else a spawn point.
 vec3 Sala::DestinoLibre(Jugador& b) {
     b.Mente.PuntoElegido = -1;
+    // Often toward where a rival is, as a player hunting would guess it, not to the rival itself.
+    if (azar.value() < 0.4f) {
+        std::vector<const Jugador*> rivales;
+        for (const auto& o : jugadores)
+            if (o->Vivo && Enemigos(b, *o)) rivales.push_back(o.get());
+        if (!rivales.empty()) {
+            const Jugador* r = rivales[static_cast<size_t>(azar.range(0, static_cast<int>(rivales.size())))];
+            vec3 d = r->Posicion + vec3(azar.range(-20.0f, 20.0f), 0.0f, azar.range(-20.0f, 20.0f));
+            if (mapa.Transitable(d.x, d.z)) return mapa.Suelo(d.x, d.z);
+        }
+    }
     if (azar.value() < 0.6f) {
         std::vector<int> candidatos;
         for (size_t k = 0; k < puntos.size(); k++) {
