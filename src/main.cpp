@@ -13,6 +13,7 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/util/EventLog.h"
+#include "services/Voz.h"
 #include "player/PuntoArma.h"
 #include "platform/gui/StatsOverlay.h"
 #include "platform/render/Camera.h"
@@ -45,7 +46,7 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
     if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
     // The pieces the match controller adds to its own object, in this order: the avatar showcase (it asks the
     // interface whether the operator screen is open), the graphics settings and the title scene (with the
-    // bloom on the player's camera), then the interface.
+    // bloom on the player's camera), voice chat, then the interface.
     Juego::Complementos = {
         [](Object& o) {
             o.add<Vitrina>().Consultar = [] {
@@ -65,6 +66,7 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
             Portada::CamaraJuego = []() -> Camera* { return Jugador::I ? Jugador::I->Cam : nullptr; };
             o.add<Portada>();
         },
+        [](Object& o) { o.add<Voz>(); },
         [](Object& o) { o.add<HUD>(); },
     };
     Juego& juego = Scene::create("Juego").add<Juego>();
