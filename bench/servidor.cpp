@@ -46,8 +46,11 @@ void Tick(benchmark::State& state, int bots) {
     sala.Unir({"Banco", 0, 0});
     // A minute of play first, so the bots are spread over the valley and fighting.
     for (int i = 0; i < 12 * 60; i++) sala.Paso(1.0f / 12.0f);
+    const size_t antes = s.bytes;
     for (auto _ : state) sala.Paso(1.0f / 12.0f);
     state.counters["bots"] = static_cast<double>(sala.Bots());
+    state.counters["bytes_por_tick"] =
+        static_cast<double>(s.bytes - antes) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     benchmark::DoNotOptimize(s.bytes);
 }
 
