@@ -4,6 +4,7 @@
 #include "platform/util/Log.h"
 #include "reglas/EscrituraServidor.h"
 #include "reglas/LecturaCliente.h"
+#include "reglas/Limites.h"
 #include "servidor/Mapa.h"
 #include "servidor/Sala_local.h"
 
@@ -28,6 +29,10 @@ bool LeerDificultad(std::string_view t, Dificultad& d) {
 // --- Set-up ---
 Sala::Sala(std::string id_, Modo m, const Mapa& mapa_, ConfigSala c, Salida& s)
     : id(std::move(id_)), modo(m), mapa(mapa_), config(c), salida(s), azar(c.Semilla) {
+    // The client reads no more players than a room can hold.
+    const int tope = static_cast<int>(Limites::MaxJugadores);
+    config.Capacidad = std::clamp(config.Capacidad, 1, tope);
+    config.Minimo = std::clamp(config.Minimo, 0, tope);
     for (const PuntosMundo::PuntoArma& p : mapa.PuntosArma()) {
         Punto q;
         q.Tipo = p.Tipo;
