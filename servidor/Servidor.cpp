@@ -124,6 +124,7 @@ struct Servidor::Impl : public std::enable_shared_from_this<Servidor::Impl> {
     std::unique_ptr<ssl::context> tls;
     std::vector<std::thread> hilos;
     std::atomic<bool> enMarcha{false};
+    std::atomic<int> hilosVivos{0}; // threads inside io.run()
     uint16_t puerto = 0;
     const Mapa* mapa = nullptr;
 
@@ -722,16 +723,18 @@ bool Servidor::Arrancar(std::string& error) {
     impl->enMarcha = true;
     Aceptar(impl);
     for (int i = 0; i < std::max(1, o.Hilos); i++)
-        impl->hilos.emplace_back([io = &impl->io] {
+        impl->hilos.emplace_back([io = &impl->io, vivos = &impl->hilosVivos] {
+            vivos->fetch_add(1);
             // A handler that throws is a fault of this server: logged, and the thread goes on.
             for (;;) {
                 try {
                     io->run();
-                    return;
+                    break;
                 } catch (const std::exception& e) {
                     logging::error("Servidor", std::string("excepción en un hilo: ") + e.what());
                 }
             }
+            vivos->fetch_sub(1);
         });
     logging::info("Servidor", "escuchando en " + Base());
     return true;
@@ -763,8 +766,12 @@ void Servidor::Parar() {
                 s->timer.cancel();
             });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The loop ends by itself once every handler has run, so nothing it still held keeps the server's
+    // state alive; a socket still in its HTTP handshake is not waited for past a second and a half.
     impl->trabajo.reset();
+    limite = Reloj::now() + std::chrono::milliseconds(1500);
+    while (impl->hilosVivos.load() > 0 && Reloj::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     impl->io.stop();
     for (auto& h : impl->hilos) h.join();
     impl->hilos.clear();
