@@ -760,8 +760,9 @@ void Servidor::Parar() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     {
         std::lock_guard<std::mutex> lock(impl->salasMutex);
-        for (auto& [id, s] : impl->salas)
-            asio::post(s->strand, [s] {
+        // A copy of each room's pointer for its handler (structured bindings cannot be captured everywhere).
+        for (auto& entrada : impl->salas)
+            asio::post(entrada.second->strand, [s = entrada.second] {
                 s->cerrada = true;
                 s->timer.cancel();
             });

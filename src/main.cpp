@@ -1,23 +1,25 @@
 // Tarvok: Royale. Parses the command line, opens the window, starts the game and runs the frame loop.
-#include "audio/Sonidos.h"
 #include "actors/Vitrina.h"
+#include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "game/JugadorRemoto.h"
 #include "game/LineaDeOrdenes.h"
+#include "game/Red.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 #include "platform/audio/Audio.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/StatsOverlay.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Render.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/util/EventLog.h"
-#include "services/Voz.h"
-#include "player/PuntoArma.h"
-#include "platform/gui/StatsOverlay.h"
-#include "platform/render/Camera.h"
 #include "player/Jugador.h"
+#include "player/PuntoArma.h"
+#include "services/Voz.h"
+#include "servidor/Embebido.h"
 #include "ui/Graficos.h"
 #include "ui/HUD.h"
 #include "ui/Portada.h"
@@ -42,6 +44,11 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
     }
     StatsOverlay::install(); // F3
 
+    // With no service address configured, online play goes to our own server inside this process.
+    Red::ServidorIntegrado = [] {
+        if (servidor::Embebido::Base().empty()) servidor::Embebido::Arrancar();
+        return servidor::Embebido::Base();
+    };
     // The script's player first, so that it feeds each frame's input before anything reads it.
     if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
     // The pieces the match controller adds to its own object, in this order: the avatar showcase (it asks the
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     int code = App::run();
     App::shutdown();
     Audio::shutdown();
+    servidor::Embebido::Parar();
     eventlog::close();
     return code;
 }

@@ -119,6 +119,7 @@ Red::Receptor* Red::Receptor_() const {
 // --- Address ---
 std::string Red::BaseServicio() {
     std::string base = Settings::getString(ClaveServidor, "");
+    if (base.empty() && ServidorIntegrado) base = ServidorIntegrado();
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base;
 }
@@ -264,9 +265,9 @@ void Red::ConsultarSalas() {
 void Red::SondearSalas() {
     if (!sondeo || consultando || Time::unscaledNow() < proximaConsulta) return;
     Receptor* r = Receptor_();
-    std::string base = BaseServicio();
     // 1. Only in the menu, and only with a service to ask; any other turn is skipped.
-    if (!r || !r->EnMenu() || base.empty()) {
+    std::string base = r && r->EnMenu() ? BaseServicio() : std::string();
+    if (base.empty()) {
         proximaConsulta = Time::unscaledNow() + IntervaloSalas;
         return;
     }

@@ -53,7 +53,11 @@ public:
 
     Receptor* Destino = nullptr; // null: the match controller
 
-    // The service base address from the settings, without a trailing slash ("" means the built-in server).
+    // The built-in server's base address, started on first use; set by the program that embeds it, unset (no
+    // built-in server) in tests. Empty when it could not start.
+    static inline std::function<std::string()> ServidorIntegrado;
+    // The service base address from the settings, without a trailing slash; with none set, the built-in
+    // server's (or "" without one).
     static std::string BaseServicio();
     // The match socket's address, built in the server's expected order.
     static std::string Direccion(const std::string& base, const std::string& modo, const std::string& apodo, int color,
