@@ -449,6 +449,17 @@ void Sala::Oir(const Jugador& tirador) {
 // A weapon point it would walk to (ones that exist and are up, never the bat), else a spawn point.
 vec3 Sala::DestinoLibre(Jugador& b) {
     b.Mente.PuntoElegido = -1;
+    // In co-op a bot keeps with the people it defends the installation with.
+    if (modo == Modo::Coop && azar.value() < 0.7f) {
+        std::vector<const Jugador*> gente;
+        for (const auto& o : jugadores)
+            if (o->Vivo && !o->Bot) gente.push_back(o.get());
+        if (!gente.empty()) {
+            const Jugador* g = gente[static_cast<size_t>(azar.range(0, static_cast<int>(gente.size())))];
+            vec3 d = g->Posicion + vec3(azar.range(-14.0f, 14.0f), 0.0f, azar.range(-14.0f, 14.0f));
+            if (mapa.Transitable(d.x, d.z)) return mapa.Suelo(d.x, d.z);
+        }
+    }
     // Often toward where a rival is, as a player hunting would guess it, not to the rival itself.
     if (azar.value() < 0.4f) {
         std::vector<const Jugador*> rivales;

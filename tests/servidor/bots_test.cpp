@@ -101,4 +101,41 @@ TEST(BotsTest, LosDificilesMatanMasQueLosFaciles) {
     EXPECT_GT(dificil.muertesPersona, facil.muertesPersona);
 }
 
+// In co-op the bots stay with the people and fight the aliens, not them.
+TEST(BotsTest, EnCooperativoAcompananYAbatenAliens) {
+    struct Aliens : servidor::Salida {
+        int bajasAlien = 0;
+        void A(int, const std::string&) override {}
+        void Todos(const std::string& t) override {
+            std::string tipo;
+            MensajeServidor m = Msg::Leer(t, tipo);
+            if (tipo == "muerte" && std::get<MsgMuerte>(m).enemigo == 1) bajasAlien++;
+        }
+    } c;
+    servidor::ConfigSala cfg;
+    cfg.Minimo = 3;
+    cfg.Semilla = 55;
+    Sala sala("c", Modo::Coop, servidor::Mapa::Valle(), cfg, c);
+    int persona = sala.Unir({"Quieta", 0, 0});
+    const vec3 aqui = servidor::Mapa::Valle().Suelo(0.0f, 6.0f);
+    float lejos = 0.0f;
+    int muestras = 0;
+    for (int i = 0; i < 12 * 150; i++) {
+        // The person stands still and never fires, with health kept up, so only the bots clear waves.
+        sala.PonerPosicion(persona, aqui);
+        sala.PonerSalud(persona, 100.0f, 100.0f);
+        sala.Paso(1.0f / 12.0f);
+        if (i > 12 * 30 && i % 12 == 0)
+            for (const auto& v : sala.Jugadores())
+                if (v.Bot && v.Vivo) {
+                    lejos += glm::distance(v.Posicion, aqui);
+                    muestras++;
+                }
+    }
+    EXPECT_GT(c.bajasAlien, 5);
+    EXPECT_GE(sala.Oleada(), 2);
+    ASSERT_GT(muestras, 0);
+    EXPECT_LT(lejos / static_cast<float>(muestras), 45.0f);
+}
+
 } // namespace
