@@ -500,7 +500,6 @@ private:
         if (terminada) return;
         terminada = true;
         cerrando = true;
-        beast::error_code ignorado;
         vigia.cancel();
         if (abierta) {
             srv.clientes--;
