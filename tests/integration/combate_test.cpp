@@ -146,11 +146,13 @@ TEST_F(CombatePrueba, LosOchoPerdigonesDeLaEscopetaSeSumanEnUnSoloReporteConLaCa
 TEST_F(CombatePrueba, UnaCajaSeRompeAlTercerTiroDeFusil) {
     Object& caja = Mundo::Bloque(vec3(0.0f, Suelo + 1.62f, 10.0f), vec3(1.3f, 0.8f, 1.0f), quat(1.0f, 0.0f, 0.0f, 0.0f),
                                  Mundo::Recurso("Caja"), true);
-    Destructible& d = caja.add<Destructible>();
+    caja.add<Destructible>();
     Ref<Object> ref = &caja;
+    // A broken crate goes at the end of its frame, so the handle tells: whole after two hits, gone after three.
     for (int i = 0; i < 3; i++) {
         Clic(MouseButton::Left);
         Fotogramas(6);
+        if (i < 2) EXPECT_TRUE(ref) << "hit " << i + 1;
     }
     std::vector<Json> golpes = Lineas("golpe");
     ASSERT_EQ(golpes.size(), 3u);
@@ -158,7 +160,6 @@ TEST_F(CombatePrueba, UnaCajaSeRompeAlTercerTiroDeFusil) {
         EXPECT_EQ(g["victima"], "caja");
         EXPECT_NEAR(g["dano"].get<double>(), 26.0, 1e-3);
     }
-    EXPECT_TRUE(d.Roto());
     Fotogramas(1);
     EXPECT_FALSE(ref);
 }
