@@ -3,11 +3,11 @@
 #include <charconv>
 
 void CommandLine::flag(const std::string& name, const std::string& help) {
-    specs_.push_back({name, "", help});
+    declarations_.push_back({name, "", help});
 }
 
 void CommandLine::option(const std::string& name, const std::string& valueName, const std::string& help) {
-    specs_.push_back({name, valueName, help});
+    declarations_.push_back({name, valueName, help});
 }
 
 bool CommandLine::parse(int argc, const char* const* argv, Problem& problem) {
@@ -34,8 +34,8 @@ bool CommandLine::parse(const std::vector<std::string>& args, Problem& problem) 
             arg = arg.substr(0, eq);
             hasInline = true;
         }
-        const Spec* declared = nullptr;
-        for (const Spec& s : specs_)
+        const Declaration* declared = nullptr;
+        for (const Declaration& s : declarations_)
             if (s.name == arg) declared = &s;
         if (!declared) return fail(Problem::Kind::UnknownOption, arg);
         if (declared->valueName.empty()) {
@@ -102,7 +102,7 @@ std::optional<int> CommandLine::intValue(const std::string& name) const {
 
 std::string CommandLine::help(const std::string& usage) const {
     std::string out = usage + "\n\n";
-    for (const Spec& s : specs_) {
+    for (const Declaration& s : declarations_) {
         std::string left = "  --" + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
         if (left.size() < 30)
             left.resize(30, ' ');

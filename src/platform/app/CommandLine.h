@@ -35,11 +35,11 @@ public:
     std::string help(const std::string& usage) const;
 
 private:
-    struct Spec {
+    struct Declaration {
         std::string name;
         std::string valueName; // empty for flags
         std::string help;
     };
-    std::vector<Spec> specs_;
+    std::vector<Declaration> declarations_;
     std::map<std::string, std::string> values_;
 };
