@@ -61,6 +61,7 @@ public:
     bool Humanoide() const { return humanoide; }
     bool Capsula() const { return capsula; } // the built-in fallback body
     bool ArmaVisible() const;
+    bool EsVisible() const { return visible; } // as the last Visible left it (a dead body hides itself)
     float Cadera() const { return cadera; }
     int ArmaTipo() const { return armaTipo; }
     float OcultarEn() const { return ocultarEn; }

@@ -117,8 +117,7 @@ void Jugador::Actualizar(float dt, const Mando& entrada) {
     // 2. Camera mode button.
     if (mando.Camara) CambiarCamara();
 
-    // 3. Body display.
-    // TODO(character bodies): show, shadow-only or hide the own body by air phase, death, view and vehicle.
+    // 3. Body display: the own body reads the air phase, death, view and vehicle in its late step.
 
     // 4. Wind: only falling and parachuting are heard. The plane ride runs instead of the rest.
     float viento = 0.0f;
@@ -235,8 +234,8 @@ void Jugador::EnPie(float dt) {
     altoCam = math::moveTowards(altoCam, objetivo, ritmo * dt);
     Cam->transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
 
-    // 6.18 Body.
-    // TODO(character bodies): the body holds the weapon, rolls or lies and moves with velPlano and the pitch.
+    // 6.18 Body: it holds the weapon in hand, rolls or lies and moves with velPlano and the pitch in its
+    // late step, after this frame's move.
 
     // 6.19 Splashes while wading.
     if (EnAgua && glm::dot(deseo, deseo) > 0.1f && ahora - ultimoChapoteo > 0.45f) {
@@ -266,7 +265,7 @@ void Jugador::Muerto(float dt) {
     if (Object* m = manos.get()) m->setActive(false);
     if (Object* f = fogonazo.get()) f->setActive(false);
     if (luzFogonazo) luzFogonazo->intensity = 0.0f;
-    // TODO(character bodies): the body falls away from DireccionUltimoGolpe and lies still.
+    // The body falls away from DireccionUltimoGolpe and lies still in its late step.
     CamaraMuerte(dt);
 }
 
@@ -351,8 +350,8 @@ void Jugador::Vestir(int avatar, int color) {
 }
 
 void Jugador::CuerpoPropio() {
-    if (sombra && sombraAvatar == Avatar && sombraColor == Color) return;
-    // TODO(character bodies): rebuild the shadow-only body for Avatar and Color and remember them.
+    // The body remembers the look it was built for and rebuilds only on a change.
+    if (CuerpoEnlazado.Construir) CuerpoEnlazado.Construir();
 }
 
 // --- What the match tells the player ---

@@ -74,6 +74,17 @@ public:
         std::function<void(int)> ArmaGolpe;                         // the melee kind for alien reports, -1 after
     };
     static Reportes& Informes();
+    // The own body's side of the player. The body lives above the player in the build graph
+    // (actors/CuerpoJugador): it fills these when it joins the player's object, reads the player's public
+    // state in each late step and clears them when it goes. Unset, the player simply has no body.
+    struct Cuerpo {
+        std::function<void()> Construir;                                      // rebuild if Avatar or Color changed
+        std::function<void()> Disparo;                                        // a shot left the weapon in hand
+        std::function<void(const std::string& accion, bool agachado)> Accion; // "recargar", "granada", "golpe"
+        std::function<void(vec3 desde)> Impacto;                              // a hit from `desde`
+        std::function<std::optional<vec3>()> Boca;                            // the body's muzzle while it shows
+    };
+    Cuerpo CuerpoEnlazado;
 
     // An object "Jugador" on the player's layer carrying the component.
     static Object& Crear();
@@ -156,7 +167,7 @@ public:
     // --- Stance ---
     void Agachar(bool si, bool forzar);
     void Tender(bool si);
-    void CuerpoPropio(); // (re)builds the own body for Avatar and Color
+    void CuerpoPropio(); // (re)builds the own body for Avatar and Color (nothing without a body)
     void Teletransportar();
 
     // --- Camera and first-person view ---
@@ -184,6 +195,8 @@ public:
     float PatadaActual() const { return patada; }
     float Apuntado() const { return apuntar; } // aiming blend 0-1
     bool EnTele() const { return enTele; }
+    int LadoRodar() const { return ladoRodar; }    // -1 left, +1 right, 0 forward (valid while Rodando)
+    const Mando& Entrada() const { return mando; } // the input of the last Actualizar
     Object* Manos() const { return manos.get(); }
     Object* Fogonazo() const { return fogonazo.get(); }
     CharacterController* Controlador() const { return cc; }
@@ -230,9 +243,6 @@ private:
     float altoCam = 1.62f;             // m, current eye height
     float proximoBotiquin = 0.0f;      // game clock of the next allowed medical kit
     CharacterController* cc = nullptr; // on this object, lives as long as it
-    Ref<Object> sombra;                // the own body; null until built
-    int sombraAvatar = -1;             // avatar and colour the body was built for
-    int sombraColor = -1;
 
     // --- Weapons state used by the view ---
     float golpeInicio = -9.0f;    // game clock of the last melee strike

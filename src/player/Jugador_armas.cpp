@@ -225,7 +225,7 @@ void Jugador::ManejarArmas(float dt) {
         ahora >= a->Proximo) {
         a->Recargando = true;
         a->FinRecarga = ahora + def.TiempoRecarga;
-        // TODO(character bodies): the body plays "recargar" (crouched variant when crouched).
+        if (CuerpoEnlazado.Accion) CuerpoEnlazado.Accion("recargar", Agachado);
         if (Informes().Accion) Informes().Accion("recargar");
         Sonidos::Sonar(def.Tipo == TipoArma::Escopeta ? Sonidos::RecargaEscopeta : Sonidos::Recarga, 0.7f);
         return;
@@ -302,11 +302,18 @@ void Jugador::Disparar(::ArmaEnMano& a) {
     Random& azar = Random::global();
     eventlog::write("disparo", {{"arma", tipo}, {"balas", a.EnCargador}});
 
-    // 1. Sound. TODO(character bodies): the body plays its firing motion.
+    // 1. The body's firing motion and the sound.
+    if (CuerpoEnlazado.Disparo) CuerpoEnlazado.Disparo();
     Sonidos::Sonar(Sonidos::DeArma(def.Tipo), 0.6f, azar.range(0.96f, 1.04f));
 
-    // 2. The muzzle of the first-person weapon. TODO(character bodies): the body's muzzle in third person.
+    // 2. The muzzle of the first-person weapon, or in third person the one of the body's weapon.
     vec3 boca = Boca();
+    bool bocaDelCuerpo = false;
+    if (TerceraActiva() && CuerpoEnlazado.Boca)
+        if (std::optional<vec3> b = CuerpoEnlazado.Boca()) {
+            boca = *b;
+            bocaDelCuerpo = true;
+        }
     Object* contenedor = a.Modelo.get();
     Transform* arma = nullptr;
     if (contenedor)
@@ -344,8 +351,8 @@ void Jugador::Disparar(::ArmaEnMano& a) {
         return;
     }
 
-    // 7. A casing from the ejection port.
-    if (arma) {
+    // 7. A casing from the ejection port of the first-person weapon.
+    if (arma && !bocaDelCuerpo) {
         vec3 f = arma->forward(), arriba = arma->up(), derecha = arma->right();
         vec3 p = boca - f * (def.Tipo == TipoArma::Pistola ? 0.08f : 0.35f) + arriba * 0.04f;
         vec3 v = derecha * azar.range(1.5f, 2.5f) + arriba * azar.range(1.5f, 2.5f);
@@ -433,7 +440,7 @@ void Jugador::Golpear(::ArmaEnMano& a) {
     float ahora = Time::now();
     if (a.Recargando || ahora - golpeInicio < 0.9f) return;
     golpeInicio = ahora;
-    // TODO(character bodies): the body plays "golpe".
+    if (CuerpoEnlazado.Accion) CuerpoEnlazado.Accion("golpe", false);
     if (Informes().Accion) Informes().Accion("golpe");
     golpeAplicado = false;
     bool bate = a.Def->CuerpoACuerpo();
@@ -516,7 +523,7 @@ void Jugador::LanzarGranada() {
     vec3 inicio = ojo + frente * 0.6f;
     vec3 vel = frente * 17.0f + math::kUp * 4.5f;
     Granada::Lanzar(inicio, vel, true);
-    // TODO(character bodies): the body plays "granada".
+    if (CuerpoEnlazado.Accion) CuerpoEnlazado.Accion("granada", false);
     if (Informes().Granada) Informes().Granada(inicio, vel);
     Sonidos::Sonar(Sonidos::Lanzar, 0.8f);
 }
@@ -584,6 +591,7 @@ void Jugador::Recibir(float dano, vec3 desde, int arma) {
 void Jugador::EfectoGolpe(vec3 desde, bool escudoRoto) {
     UltimoDano = Time::now();
     DireccionUltimoGolpe = desde - transform().position();
+    if (CuerpoEnlazado.Impacto) CuerpoEnlazado.Impacto(desde);
     if (escudoRoto) Sonidos::Sonar(Sonidos::EscudoRoto, 0.8f);
     GolpeVisible = std::min(1.0f, GolpeVisible + (Escudo > 0.0f ? 0.25f : 0.55f));
     Temblar(0.4f);
