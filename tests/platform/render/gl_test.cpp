@@ -20,6 +20,7 @@
 #include <glm/gtx/string_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -71,8 +72,15 @@ protected:
         EXPECT_TRUE(App::capture(path));
         return image::loadFile(path);
     }
+    // A point off the picture is a fault of the test itself: reading there would read past the pixels.
     static vec3 at(const image::Pixels& p, vec3 screen) {
-        const uint8_t* q = p.at(static_cast<int>(screen.x), p.height - 1 - static_cast<int>(screen.y));
+        int x = static_cast<int>(std::floor(screen.x)), y = p.height - 1 - static_cast<int>(std::floor(screen.y));
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+            ADD_FAILURE() << "screen point " << glm::to_string(screen) << " lies off the " << p.width << "x" << p.height
+                          << " picture";
+            return vec3(-1.0f);
+        }
+        const uint8_t* q = p.at(x, y);
         return vec3(q[0], q[1], q[2]);
     }
     static inline bool ready = false;
@@ -119,7 +127,8 @@ TEST_F(GlRender, InstancedDrawCallsDoNotGrowWithTheNumberOfTransforms) {
     auto drawCalls = [&](int n, int behind) {
         std::vector<mat4> t;
         for (int i = 0; i < n; i++)
-            t.push_back(math::trs({static_cast<float>(i % 100) * 0.3f - 15.0f, 0, static_cast<float>(i / 100) * 0.2f}, quat(1, 0, 0, 0), vec3(0.1f)));
+            t.push_back(math::trs({static_cast<float>(i % 100) * 0.3f - 15.0f, 0, static_cast<float>(i / 100) * 0.2f},
+                                  quat(1, 0, 0, 0), vec3(0.1f)));
         for (int i = 0; i < behind; i++) t.push_back(math::trs({0, 0, -500.0f - i}, quat(1, 0, 0, 0), vec3(0.1f)));
         App::frame();
         for (size_t i = 0; i < t.size(); i += 1023)
@@ -230,7 +239,8 @@ TEST_F(GlRender, ShadowOnlyRenderersCastAShadowButAreNotDrawn) {
     sunObj.transform().setRotation(math::lookRotation({0.1f, -1.0f, 0.05f}));
     Light& sun = sunObj.add<Light>(LightType::Directional);
     sun.shadows = LightShadows::Hard;
-    Render::settings().ambientSky = Render::settings().ambientEquator = Render::settings().ambientGround = {0.2f, 0.2f, 0.2f, 1};
+    Render::settings().ambientSky = Render::settings().ambientEquator =
+        Render::settings().ambientGround = {0.2f, 0.2f, 0.2f, 1};
     Object& ground = Primitives::create(PrimitiveShape::Plane, Material::create(ShaderKind::Lit));
     ground.transform().setLocalScale(vec3(3.0f));
     Object& body = Primitives::create(PrimitiveShape::Cube, unlit({1, 0, 0, 1}));
@@ -310,7 +320,8 @@ TEST_F(GlRender, CutMeshesAndStandInsDrawOnlyWhatTheViewNeeds) {
         std::vector<uint32_t> idx;
         const int cells = 128, n = cells + 1;
         for (int i = 0; i < n; i++)
-            for (int j = 0; j < n; j++) pos.push_back({2.0f * static_cast<float>(j) - 128.0f, 0.0f, 2.0f * static_cast<float>(i) - 128.0f});
+            for (int j = 0; j < n; j++)
+                pos.push_back({2.0f * static_cast<float>(j) - 128.0f, 0.0f, 2.0f * static_cast<float>(i) - 128.0f});
         for (int i = 0; i < cells; i++)
             for (int j = 0; j < cells; j++) {
                 uint32_t c = static_cast<uint32_t>(i * n + j), up = static_cast<uint32_t>(n);
@@ -393,7 +404,9 @@ TEST_F(GlRender, StaticBatchesDrawSharedMaterialsInOneCallUntilAMemberChanges) {
         c.transform().setRotation(math::euler(0, 20.0f * static_cast<float>(i), 0));
         cubes.push_back(&c);
     }
-    auto colourAt = [&](const image::Pixels& p, Object* o) { return at(p, cam.worldToScreenPoint(o->transform().position())); };
+    auto colourAt = [&](const image::Pixels& p, Object* o) {
+        return at(p, cam.worldToScreenPoint(o->transform().position()));
+    };
     image::Pixels before = shot("batch_before");
     int drawsBefore = Render::stats().drawCalls;
 
@@ -422,10 +435,10 @@ TEST_F(GlRender, StaticBatchesDrawSharedMaterialsInOneCallUntilAMemberChanges) {
     EXPECT_TRUE(cubes[9]->get<MeshRenderer>()->isVisible());
 }
 
-// Quarantined: about one run in three the moving cube's shadow is missing in the second frame (line "the
-// mover's shadow follows it"), on llvmpipe under load; the cache or the blit of its depth into the atlas races
-// with something not yet found. Run it with --gtest_also_run_disabled_tests while fixing that.
-TEST_F(GlRender, DISABLED_StaticShadowsAreKeptWhileMovingCastersAreDrawnEveryFrame) {
+// The shadow map keeps the static casters' depth while the sun and the view's region stay put and draws only
+// the moving caster again. Every point it reads lies inside the 320 x 180 picture: a point past its edge
+// would read memory after the pixels and pass or fail by chance.
+TEST_F(GlRender, StaticShadowsAreKeptWhileMovingCastersAreDrawnEveryFrame) {
     Camera& cam = camera({0, 12, 0}, {90, 0, 0});
     Object& sunObj = Scene::create("Sol");
     // Low from -x: every shadow falls about two metres to the +x side of its caster.
@@ -462,10 +475,11 @@ TEST_F(GlRender, DISABLED_StaticShadowsAreKeptWhileMovingCastersAreDrawnEveryFra
     EXPECT_TRUE(dark(a, {-4.0f, 0, 4.0f})) << "beside a static pillar";
     EXPECT_TRUE(dark(a, {0.0f, 0, -4.0f})) << "beside the mover";
 
-    mover.transform().setPosition({-2, 1, -8});
+    // Sideways, so that the mover and its new shadow stay inside the picture (about 12 x 7 m either way).
+    mover.transform().setPosition({-8, 1, -4});
     EXPECT_EQ(frame("shadow_cache_b", b), 0) << "the static casters were not drawn again";
     EXPECT_TRUE(dark(b, {-4.0f, 0, 4.0f})) << "their shadow is still there";
-    EXPECT_TRUE(dark(b, {0.0f, 0, -8.0f})) << "the mover's shadow follows it";
+    EXPECT_TRUE(dark(b, {-6.0f, 0, -4.0f})) << "the mover's shadow follows it";
     EXPECT_FALSE(dark(b, {0.0f, 0, -4.0f})) << "and leaves its old place";
 
     // The sun turning draws them again.
@@ -492,7 +506,8 @@ TEST_F(GlRender, CamerasRenderIntoTargetTexturesThatReadBack) {
 
 TEST_F(GlRender, BrokenContentShowsMagentaOrNothingButNeverStopsTheFrame) {
     Camera& cam = camera({0, 0, -4}, {0, 0, 0});
-    auto broken = Material::create(Shader::fromSource("// #pass 0 P\n#ifdef VERTEX\nvoid main() { nope; }\n#endif\n#ifdef FRAGMENT\n#endif\n", "roto.glsl"));
+    auto broken = Material::create(Shader::fromSource(
+        "// #pass 0 P\n#ifdef VERTEX\nvoid main() { nope; }\n#endif\n#ifdef FRAGMENT\n#endif\n", "roto.glsl"));
     Object& a = Primitives::create(PrimitiveShape::Quad, broken);
     a.transform().setPosition({-1, 0, 0});
     auto bad = Mesh::create("malla");
@@ -612,7 +627,8 @@ TEST_F(GlRender, AMaterialMadeWhereAnOldOneWasFreedStillSendsItsOwnColour) {
     if (!fresh) fresh = made.back();
     r->setMaterial(fresh);
     image::Pixels p = shot("reuse_second");
-    EXPECT_EQ(at(p, cam.worldToScreenPoint({0, 0, 0})), vec3(0, 0, 255)) << (old == fresh.get() ? "same address" : "new address");
+    EXPECT_EQ(at(p, cam.worldToScreenPoint({0, 0, 0})), vec3(0, 0, 255))
+        << (old == fresh.get() ? "same address" : "new address");
 }
 
 } // namespace
