@@ -15,6 +15,7 @@
 #include "platform/store/Settings.h"
 #include "platform/util/Random.h"
 #include "player/Avatares.h"
+#include "player/CampoVision.h"
 #include "player/ModelosArma.h"
 #include "world/Mundo.h"
 #include "world/Paleta.h"
@@ -66,8 +67,9 @@ void Jugador::Mirar() {
     // 1. Through a telescopic sight the interface draws the scope instead of the hands.
     if (Object* m = manos.get()) m->setActive(!Telescopica());
 
-    // 2. The field of view scales the look, so aiming zoomed turns the picture at the same screen speed.
-    float k = fovActual / 72.0f;
+    // 2. The field of view scales the look, so aiming zoomed turns the picture at the same screen speed
+    // (and the unaimed view turns at the player's sensitivity whatever base field of view they chose).
+    float k = fovActual / CampoVision::Base;
     float s = Apuntando ? SensibilidadMira : 1.0f;
     Yaw += k * s * mando.Mirar.x;
     Pitch = std::clamp(Pitch - k * s * mando.Mirar.y, -80.0f, 80.0f);
@@ -106,8 +108,8 @@ void Jugador::VistaEfectos(float dt) {
     vec3 g = a ? vec3(-a->Def->EnMano.x, -a->Def->EnMano.y - a->Def->Mira, -0.1f) : q;
     if (Object* m = manos.get()) m->transform().setLocalPosition(q + (g - q) * e);
 
-    // 7. Field of view: the scope's, the open sights' or the normal one, eased.
-    float fov = 72.0f;
+    // 7. Field of view: the scope's, the open sights' or the player's chosen one, eased.
+    float fov = CampoVision::Base;
     if (Telescopica())
         fov = a->Def->Zoom;
     else if (abiertas && a)

@@ -6,6 +6,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Render.h"
 #include "platform/store/Settings.h"
+#include "player/CampoVision.h"
 #include "ui/PostProceso.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ void Graficos::AplicarPc() {
     App::setVsync(Vsync());
     App::setTargetFrameRate(LimiteFps());
     Render::settings().renderScale = Escala();
+    ::CampoVision::Base = CampoVision();
 }
 
 int Graficos::LimiteFps() {
@@ -109,4 +111,5 @@ void Graficos::FijarCampoVision(float grados) {
     Settings::setFloat(ClaveCampo,
                        std::isfinite(grados) ? std::clamp(grados, CampoMinimo, CampoMaximo) : CampoPorDefecto);
     Settings::save();
+    ::CampoVision::Base = CampoVision();
 }

@@ -14,6 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Image.h"
+#include "player/CampoVision.h"
 #include "ui/Graficos.h"
 #include "ui/PostProceso.h"
 
@@ -129,6 +130,7 @@ TEST_F(GraficosTest, AjustesDePcSeAplicanSeAcotanYSeGuardan) {
         Graficos::FijarLimiteFps(c.fps);
         EXPECT_EQ(Render::settings().renderScale, c.escala);
         EXPECT_EQ(Graficos::CampoVision(), std::clamp(c.campo, Graficos::CampoMinimo, Graficos::CampoMaximo));
+        EXPECT_EQ(CampoVision::Base, Graficos::CampoVision()) << "the player's camera takes it at once";
         EXPECT_EQ(App::targetFrameRate(), c.limite);
         EXPECT_EQ(Graficos::LimiteFps(), c.limite);
     }
@@ -143,6 +145,10 @@ TEST_F(GraficosTest, AjustesDePcSeAplicanSeAcotanYSeGuardan) {
     Settings::setFloat(Graficos::ClaveCampo, -40.0f);
     EXPECT_EQ(Graficos::Escala(), 1.0f);
     EXPECT_EQ(Graficos::CampoVision(), Graficos::CampoMinimo);
+    // The next start hands the stored field of view to the player's camera.
+    CampoVision::Base = CampoVision::PorDefecto;
+    Graficos::Cargar();
+    EXPECT_EQ(CampoVision::Base, Graficos::CampoMinimo);
 }
 
 TEST(PostProcesoTest, LaCadenaTieneCuatroNivelesDeAlMenosUnPixel) {
