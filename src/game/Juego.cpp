@@ -1,5 +1,6 @@
 #include "game/Juego.h"
 
+#include "actors/Enemigo.h"
 #include "game/CamaraMenu.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
@@ -74,6 +75,7 @@ void Juego::onDestroy() {
     if (I == this) I = nullptr;
     Destructible::EnLinea = nullptr;
     Jugador::Enlaces = Jugador::Servicios{};
+    ::Enemigo::Enlaces = ::Enemigo::Servicios{};
 }
 
 void Juego::Arrancar() {
@@ -91,6 +93,13 @@ void Juego::Arrancar() {
     Jugador::Enlaces.Aviso = [](const std::string& texto) {
         if (Juego::I) Juego::I->Aviso(texto);
     };
+    ::Enemigo::Enlaces.GolpeRemoto = [](int id, float dano) {
+        if (Juego::I) Juego::I->GolpeEnemigo(id, dano);
+    };
+    ::Enemigo::Enlaces.Abatido = [](::Enemigo& e) {
+        if (Juego::I) Juego::I->EnemigoAbatido(e);
+    };
+    ::Enemigo::Enlaces.Oleada = [] { return Juego::I ? Juego::I->oleada : 0; };
 
     // 2. Palette and sound bank.
     Paleta::Cargar();
@@ -102,6 +111,7 @@ void Juego::Arrancar() {
 
     // 4. The local player, graphics settings, drop plane and zone marker.
     Jugador::Crear();
+    // The local player's own body joins the player's object here.
     // TODO(drop plane and parachute): the drop plane (Avion). TODO(graphics): Graficos::Cargar().
     // TODO(zone and flag markers): the zone marker (ZonaVisual).
 
@@ -209,10 +219,15 @@ void Juego::update(float dt) {
 
     // 10.-12. The mode's step after the player: spectating, the flag markers, Solo's aliens and waves.
     if (reglas) reglas->DespuesDelJugador(dt, mando);
-    if (!EnLinea()) return;
 
-    // 13. Online: aliens follow the server's positions.
-    // TODO(aliens): every Enemigo eases toward its server pose (Enemigos holds the latest).
+    // 13. Online: aliens ease toward the server's poses (a copy: the list may change under the steps).
+    if (EnLinea()) {
+        std::vector<::Enemigo*> enemigos = ::Enemigo::Todos();
+        for (::Enemigo* e : enemigos)
+            if (e->Remoto && e->Vivo()) e->ActualizarRemoto(dt);
+    }
+    CopiarEnemigos();
+    if (!EnLinea()) return;
 
     // 14. The periodic state, at most twelve times a second.
     if (ahora >= proximoEnvio && jugador && jugador->Vivo() && !jugador->EnAvion()) {
@@ -229,6 +244,24 @@ void Juego::EnviarEstado() {
     const ::ArmaEnMano* arma = j->ArmaEnMano();
     int enMano = arma ? Tipo(arma->Def->Tipo) : -1;
     red->Enviar(MsgCliente::Estado(j->transform().position(), j->Yaw, j->Pitch, enMano, j->Anim, Time::now(), sentado));
+}
+
+void Juego::CopiarEnemigos() {
+    // Only a list that had or has aliens is rewritten, so nothing is lost before the first wave.
+    const std::vector<::Enemigo*>& todos = ::Enemigo::Todos();
+    if (todos.empty() && !copiaConEnemigos) return;
+    copiaConEnemigos = !todos.empty();
+    Enemigos.clear();
+    for (const ::Enemigo* e : todos) {
+        EnemigoEstado c;
+        c.Id = e->Id();
+        c.Tipo = e->Tipo;
+        c.Fase = e->Fase;
+        c.Posicion = e->Base();
+        c.Yaw = e->RotY();
+        c.Remoto = e->Remoto;
+        Enemigos.push_back(c);
+    }
 }
 
 void Juego::RegistrarPosicion() {
@@ -360,6 +393,7 @@ void Juego::IrAlMenu() {
 void Juego::Derrota() {
     CambiarEstado(Estado::Derrota);
     FinPartida = Time::now();
+    eventlog::write("derrota", {{"puntos", puntos}, {"oleada", oleada}, {"bajas", bajas}});
     if (!MisionActiva()) {
         if (puntos > record) {
             record = puntos;
@@ -386,11 +420,12 @@ void Juego::Desconectado(const std::string& motivo) {
 void Juego::Limpiar() {
     // The mode's own state and everything it made (loot, the escorted person, flags, the plane's route).
     reglas.reset();
-    // Every alien, plasma shot, loose pickup and remote player.
-    // TODO(aliens): destroy the Enemigo objects.
+    // Every alien (the fallen too), plasma shot, loose pickup and remote player.
+    ::Enemigo::Limpiar();
     Proyectil::Limpiar();
     Recogible::Limpiar();
     Enemigos.clear();
+    copiaConEnemigos = false;
     Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.
     if (Jugador::I) Jugador::I->Vehiculo = -1;
@@ -433,7 +468,7 @@ void Juego::SiguienteOleada() {
     if (auto* r = Reglas<ReglasOleadas>()) r->SiguienteOleada();
 }
 
-void Juego::EnemigoAbatido(const EnemigoEstado& e) {
+void Juego::EnemigoAbatido(const ::Enemigo& e) {
     if (auto* r = Reglas<ReglasOleadas>()) r->EnemigoAbatido(e);
 }
 
@@ -473,7 +508,7 @@ float Juego::AvionSaleEn() const {
 
 std::vector<vec3> Juego::Blancos() const {
     std::vector<vec3> out;
-    // TODO(aliens): every alien's Enemigo::Centro first (it needs the body's height).
+    for (const ::Enemigo* e : ::Enemigo::Todos()) out.push_back(e->Centro());
     for (const RemotoEstado& r : Remotos)
         if (r.Vivo && !r.EnAvion && !r.Maneja && !EsAliado(r.Id)) out.push_back(r.Centro());
     if (reglas) reglas->Blancos(out);
@@ -486,10 +521,8 @@ RemotoEstado* Juego::Remoto(int id) {
     return nullptr;
 }
 
-EnemigoEstado* Juego::Enemigo(int id) {
-    for (EnemigoEstado& e : Enemigos)
-        if (e.Id == id) return &e;
-    return nullptr;
+::Enemigo* Juego::Enemigo(int id) const {
+    return ::Enemigo::ConId(id);
 }
 
 // --- Nicknames ---

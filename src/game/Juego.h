@@ -2,7 +2,7 @@
 // world, the local player and the shared actors and adds every other top-level component, then each frame it
 // runs a small state machine (menu, connecting, playing, paused, defeated) and hands the match to the rules
 // of the mode being played, which live in their own object for as long as the mode does. Live state belongs
-// to the components that simulate it (the player, the weapon points); the match asks them.
+// to the components that simulate it (the player, the aliens, the weapon points); the match asks them.
 #pragma once
 
 #include "audio/Sonidos.h"
@@ -22,6 +22,7 @@
 
 class Bioma;
 class CamaraMenu;
+class Enemigo;
 class Object;
 class PuntoArma;
 class ReglasModo;
@@ -93,8 +94,10 @@ public:
     int ArmaGolpe = -1; // weapon reported with the next alien hit; set only around a melee blow
 
     // --- Others in the match, until their components exist (records of Partida.h) ---
-    std::vector<RemotoEstado> Remotos;     // in creation order
-    std::vector<EnemigoEstado> Enemigos;   // in creation order
+    std::vector<RemotoEstado> Remotos; // in creation order
+    // The overlay's copy of the living aliens (Enemigo::Todos owns them), refreshed each frame.
+    // TODO(interface): goes once the overlay reads Enemigo::Todos.
+    std::vector<EnemigoEstado> Enemigos;
     std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
     Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
 
@@ -140,7 +143,7 @@ public:
     float AvionSaleEn() const;
     std::vector<vec3> Blancos() const;
     RemotoEstado* Remoto(int id);
-    EnemigoEstado* Enemigo(int id);
+    ::Enemigo* Enemigo(int id) const; // the living alien with that server id, or null
     bool MisionActiva() const { return Enlaces.CampanaActiva && Enlaces.CampanaActiva(); }
     // The rules of the mode being played, as type T, or null: a read-only view for the interface, and the
     // rules themselves for the match and tests.
@@ -180,7 +183,7 @@ public:
 
     // --- Offline waves (the Solo rules run them) ---
     void SiguienteOleada();
-    void EnemigoAbatido(const EnemigoEstado& e);
+    void EnemigoAbatido(const ::Enemigo& e);
     // A dropped item at index k of the world's list, on the ground under `posicion`.
     PuntoArma& CrearSuelta(int k, vec3 posicion, int tipo);
     void QuitarSueltas();
@@ -219,6 +222,7 @@ private:
     void PuntosNormales(bool asesino);                     // the map's weapon points for a mode
     bool GuardarIdentidad();                               // stores nickname, colour and body; false if not saved
     void RegistrarPosicion();                              // the play log's position line, once a second
+    void CopiarEnemigos();                                 // the overlay's copy of the aliens
     void TerminarMision() {
         if (Enlaces.TerminarCampana) Enlaces.TerminarCampana();
     }
@@ -229,4 +233,5 @@ private:
     std::unique_ptr<ReglasModo> reglas; // the mode being played; null in the menu
     float proximoEnvio = 0.0f;          // game clock of the next state message
     float proximaPosicion = 0.0f;       // game clock of the next position line of the play log
+    bool copiaConEnemigos = false;      // the overlay's copy was last made from living aliens
 };

@@ -1,6 +1,7 @@
 // The snapshot applier and the kill report: the server's periodic view of the match and its deaths.
 #include "game/Juego.h"
 
+#include "actors/Enemigo.h"
 #include "game/ReglasBatalla.h"
 #include "platform/scene/Time.h"
 #include "platform/util/EventLog.h"
@@ -57,29 +58,21 @@ void Juego::Estado_(const MsgEstado& m) {
     // 4. Aliens, when listed: new ids appear, listed ones move, unlisted server aliens go.
     if (m.en) {
         std::unordered_set<int> vistos;
-        // Looked up by id; the list grows below, so the index holds positions, not pointers.
-        std::unordered_map<int, size_t> indice;
-        for (size_t i = 0; i < Enemigos.size(); i++) indice.emplace(Enemigos[i].Id, i);
+        std::unordered_map<int, ::Enemigo*> porId;
+        for (::Enemigo* e : ::Enemigo::Todos())
+            if (e->Remoto) porId.emplace(e->Id(), e);
         for (const EnemigoEnEstado& en : *m.en) {
-            vistos.insert(en.Id);
-            auto it = indice.find(en.Id);
-            EnemigoEstado* e = it != indice.end() ? &Enemigos[it->second] : nullptr;
-            if (!e) {
-                EnemigoEstado nuevo;
-                nuevo.Id = en.Id;
-                nuevo.Tipo = en.Tipo;
-                nuevo.Oleada = oleada;
-                nuevo.Remoto = true;
-                Enemigos.push_back(nuevo);
-                indice.emplace(en.Id, Enemigos.size() - 1);
-                e = &Enemigos.back();
-                // TODO(aliens): Enemigo::Crear of that kind at the position, for this wave, with the server id.
-            }
-            e->Posicion = en.Posicion;
-            e->Yaw = en.Yaw;
+            // An id listed twice is one alien.
+            if (!vistos.insert(en.Id).second) continue;
+            auto it = porId.find(en.Id);
+            ::Enemigo* e = it != porId.end() ? it->second : &::Enemigo::Crear(en.Tipo, en.Posicion, oleada, en.Id);
+            e->EstadoServidor(en.Posicion, en.Yaw);
         }
-        // TODO(aliens): destroy the objects of the aliens removed here.
-        std::erase_if(Enemigos, [&](const EnemigoEstado& e) { return e.Remoto && !vistos.count(e.Id); });
+        // Server aliens no longer listed leave the list and the scene at once.
+        std::vector<::Enemigo*> idos;
+        for (::Enemigo* e : ::Enemigo::Todos())
+            if (e->Remoto && !vistos.count(e->Id())) idos.push_back(e);
+        for (::Enemigo* e : idos) e->Quitar();
     }
 
     // 5. Vehicles: entry k is the world's vehicle k.
@@ -127,11 +120,9 @@ std::string Juego::Nombre(int id) const {
 
 void Juego::Muerte(const MsgMuerte& m) {
     float ahora = Time::now();
-    eventlog::write("muerte", {{"victima", m.v},
-                               {"asesino", m.k},
-                               {"arma", m.a},
-                               {"enemigo", m.enemigo == 1},
-                               {"cabeza", m.cabeza == 1}});
+    eventlog::write(
+        "muerte",
+        {{"victima", m.v}, {"asesino", m.k}, {"arma", m.a}, {"enemigo", m.enemigo == 1}, {"cabeza", m.cabeza == 1}});
     // 1. The weapon, "from behind" for a bat or a rifle butt with the head flag.
     std::string W = DefArma::NombreDe(m.a);
     if ((m.a == Tipo(TipoArma::Bate) || m.a == Tipo(TipoArma::Culata)) && m.cabeza == 1) W += " por la espalda";
@@ -150,13 +141,9 @@ void Juego::Muerte(const MsgMuerte& m) {
         texto = Nombre(m.k) + " abatió al Protegido (" + W + ")";
     } else if (m.enemigo == 1) {
         credito = 0.6f;
-        const EnemigoEstado* e = Enemigo(m.v);
+        ::Enemigo* e = Enemigo(m.v);
         std::string A = e && e->Tipo == 1 ? "un élite" : "un gruñón";
-        if (e) {
-            // TODO(aliens): the alien falls (Enemigo.Morir) before it leaves the list.
-            int id = m.v;
-            std::erase_if(Enemigos, [id](const EnemigoEstado& x) { return x.Id == id; });
-        }
+        if (e) e->MorirRemoto();
         texto = Nombre(m.k) + " neutralizó a " + A + (m.cabeza == 1 ? " · tiro a la cabeza" : "");
     } else if (m.v == MiId) {
         // The local player dies; the respawn comes with the server's "aparece".

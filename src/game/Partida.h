@@ -1,7 +1,7 @@
-// The match's own records: scoreboard rows and feed entries, and the state of the other players, the aliens,
-// the vehicles and the escorted person until the components that simulate them take it over (remote
-// bodies, aliens, vehicles, the escort person). The local player and the weapon points are components
-// already and are asked directly.
+// The match's own records: scoreboard rows and feed entries, and the state of the other players, the vehicles
+// and the escorted person until the components that simulate them take it over (remote bodies, vehicles, the
+// escort person). The local player, the aliens and the weapon points are components already and are asked
+// directly.
 #pragma once
 
 #include "platform/scene/Math.h"
@@ -44,6 +44,9 @@ struct RemotoEstado {
     vec3 Centro() const { return Posicion + vec3(0.0f, Tendido() ? 0.3f : Agachado() ? 0.8f : 1.15f, 0.0f); }
 };
 
+// What the interface draws of one alien, copied from the Enemigo components each frame for the overlay that
+// still reads Juego::Enemigos. Nothing in the match reads it back.
+// TODO(interface): goes once the overlay's radar, markers and counters read Enemigo::Todos.
 struct EnemigoEstado {
     int Id = -1;  // server id; -1 for an alien simulated here
     int Tipo = 0; // 0 grunt, 1 elite
@@ -78,7 +81,7 @@ struct VehiculoEstado {
 struct ProtegidoEstado {
     vec3 Posicion{0.0f};
     float Yaw = 0.0f;
-    float Vida = 1.0f; // share of his health, 0-1
+    float Vida = 1.0f;     // share of his health, 0-1
     int Estado = 0;        // 3 = down
     vec3 Extraccion{0.0f}; // where he is taken
 

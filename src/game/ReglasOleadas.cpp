@@ -2,11 +2,13 @@
 // cleared wave, kill scoring and the weapons and medical kits that killed aliens leave behind.
 #include "game/ReglasOleadas.h"
 
+#include "actors/Enemigo.h"
 #include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "native/Nativo.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Time.h"
+#include "platform/util/EventLog.h"
 #include "platform/util/Random.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
@@ -29,22 +31,23 @@ void ReglasOleadas::DespuesDelJugador(float dt, const Mando&) {
         proximaOleada = -1.0f;
         SiguienteOleada();
     }
-    if (proximaOleada < 0.0f && juego.Enemigos.empty() && juego.oleada > 0) OleadaSuperada();
+    if (proximaOleada < 0.0f && Enemigo::Todos().empty() && juego.oleada > 0) OleadaSuperada();
 }
 
 // --- Steering ---
 void ReglasOleadas::MoverEnemigos(float dt) {
     // 1. At most 40 aliens are steered in a frame, in list order.
-    std::vector<EnemigoEstado>& enemigos = juego.Enemigos;
+    const std::vector<Enemigo*>& enemigos = Enemigo::Todos();
     int n = static_cast<int>(std::min<size_t>(enemigos.size(), Oleadas::MaxEnemigosIA));
     if (n == 0) return;
     // 2. Each alien's position, kind and phase; every one chases the local player.
     vec3 objetivo = Jugador::I ? Jugador::I->transform().position() : vec3(0.0f);
     for (int i = 0; i < n; i++) {
-        const EnemigoEstado& e = enemigos[static_cast<size_t>(i)];
+        const Enemigo& e = *enemigos[static_cast<size_t>(i)];
+        vec3 p = e.Base();
         size_t a = static_cast<size_t>(4 * i), o = static_cast<size_t>(2 * i);
-        entradaIA[a] = e.Posicion.x;
-        entradaIA[a + 1] = e.Posicion.z;
+        entradaIA[a] = p.x;
+        entradaIA[a + 1] = p.z;
         entradaIA[a + 2] = static_cast<float>(e.Tipo);
         entradaIA[a + 3] = e.Fase;
         objetivosIA[o] = objetivo.x;
@@ -52,13 +55,18 @@ void ReglasOleadas::MoverEnemigos(float dt) {
     }
     // 3. The native squad planner.
     Nativo::morvena_ia(entradaIA.data(), n, objetivosIA.data(), Time::now(), salidaIA.data());
-    // 4. From the last to the first, while still inside the list (a move may kill an alien).
+    // 4. From the last to the first, while still inside the list (a move may take an alien out of it).
     for (int i = n - 1; i >= 0; i--) {
         if (i >= static_cast<int>(enemigos.size())) continue;
-        // TODO(aliens): Enemigo::Mover with the direction (salidaIA[3i], salidaIA[3i+1]) in the x-z plane,
-        //               in range = salidaIA[3i+2] > 0.5, and dt.
-        (void)dt;
+        size_t s = static_cast<size_t>(3 * i);
+        enemigos[static_cast<size_t>(i)]->Mover(vec2(salidaIA[s], salidaIA[s + 1]), salidaIA[s + 2] > 0.5f, dt);
     }
+}
+
+vec3 ReglasOleadas::Salida(int i) const {
+    if (i < 0 || i >= Oleadas::MaxEnemigosIA) return vec3(0.0f);
+    size_t s = static_cast<size_t>(3 * i);
+    return vec3(salidaIA[s], salidaIA[s + 1], salidaIA[s + 2]);
 }
 
 // --- Waves ---
@@ -86,14 +94,10 @@ void ReglasOleadas::SiguienteOleada() {
             float rio = mundo ? mundo->DistRio(x, z) : std::abs(x - Nativo::morvena_rio_x(z));
             if (rio >= 10.0f) break;
         }
-        EnemigoEstado e;
-        e.Tipo = i < elites ? 1 : 0;
-        e.Oleada = juego.oleada;
-        e.Posicion = punto;
-        e.Fase = azar.range(0.0f, 6.2831853f);
-        juego.Enemigos.push_back(e);
-        // TODO(aliens): Enemigo::Crear(kind, point, wave) without a server id.
+        // 4. The first `elites` are elites, the rest grunts; local, for this wave.
+        Enemigo::Crear(i < elites ? Enemigo::Elite : Enemigo::Grunon, punto, juego.oleada);
     }
+    eventlog::write("oleada", {{"n", juego.oleada}, {"grunones", grunones}, {"elites", elites}});
 
     // 5. Banner and sound.
     juego.Grande("¡CONTACTO! OLEADA " + std::to_string(juego.oleada), 2.5f);
@@ -112,14 +116,16 @@ void ReglasOleadas::OleadaSuperada() {
     }
     // 3. The next wave in 5 s.
     proximaOleada = Time::now() + Oleadas::EntreOleadas;
+    eventlog::write("oleada_superada", {{"n", juego.oleada}, {"bono", bono}, {"puntos", juego.puntos}});
 }
 
 // --- Kills and drops ---
 // Called by a local alien once it has died and left the list.
-void ReglasOleadas::EnemigoAbatido(const EnemigoEstado& e) {
-    // 1. While fewer than 12 drops were made: perhaps a weapon, else perhaps a medical kit.
+void ReglasOleadas::EnemigoAbatido(const Enemigo& e) {
+    // 1. Solo only, while fewer than 12 drops were made: perhaps a weapon, else perhaps a medical kit.
     Mundo* mundo = Mundo::I;
-    if (mundo && static_cast<int>(mundo->PuntosArma.size()) < mundo->PuntosDelMapa + Oleadas::MaxSueltas) {
+    if (juego.modo == Modo::Solo && mundo &&
+        static_cast<int>(mundo->PuntosArma.size()) < mundo->PuntosDelMapa + Oleadas::MaxSueltas) {
         Random& azar = Random::global();
         float r = azar.value();
         Oleadas::Botin botin = Oleadas::BotinDe(e.Tipo);
@@ -129,9 +135,10 @@ void ReglasOleadas::EnemigoAbatido(const EnemigoEstado& e) {
         else if (r < botin.ProbBotiquin)
             tipo = PuntoBotiquin;
         if (tipo >= 0) {
-            vec3 donde = e.Posicion + vec3(azar.range(-1.0f, 1.0f), 0.0f, azar.range(-1.0f, 1.0f));
+            vec3 donde = e.Base() + vec3(azar.range(-1.0f, 1.0f), 0.0f, azar.range(-1.0f, 1.0f));
             int k = static_cast<int>(mundo->PuntosArma.size());
             mundo->PuntosArma.push_back(&juego.CrearSuelta(k, donde, tipo));
+            eventlog::write("suelta", {{"k", k}, {"tipo", tipo}, {"p", donde}});
         }
     }
     // 2. Score and credit.

@@ -8,7 +8,7 @@
 
 #include <array>
 
-struct EnemigoEstado;
+class Enemigo;
 
 class ReglasOleadas : public ReglasModo {
 public:
@@ -21,9 +21,11 @@ public:
     void MoverEnemigos(float dt);
     void SiguienteOleada();
     void OleadaSuperada();
-    void EnemigoAbatido(const EnemigoEstado& e);
+    void EnemigoAbatido(const Enemigo& e);
 
     float ProximaOleada() const { return proximaOleada; }
+    // The squad steering's last output for alien i of the list (direction x, z and the in-range flag).
+    vec3 Salida(int i) const;
 
 private:
     bool automaticas = true;

@@ -1,6 +1,7 @@
 // The match controller's side of the protocol: what each server message does to the match, the range
 // checks, the kill feed, the welcome by mode, and a flood of random and truncated texts.
 #include "Prueba.h"
+#include "actors/Enemigo.h"
 
 #include "platform/util/Random.h"
 #include "player/PuntoArma.h"
@@ -86,9 +87,10 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
     EXPECT_FLOAT_EQ(Yo().Vida, 42.0f);
     EXPECT_FLOAT_EQ(Yo().Escudo, 7.0f);
     // Two complete aliens, the partial third ignored.
-    ASSERT_EQ(juego->Enemigos.size(), 2u);
+    ASSERT_EQ(Enemigo::Todos().size(), 2u);
     EXPECT_EQ(juego->Enemigo(100)->Tipo, 1);
-    EXPECT_EQ(juego->Enemigo(101)->Posicion, vec3(6, 0, 6));
+    EXPECT_TRUE(juego->Enemigo(100)->Remoto);
+    EXPECT_EQ(juego->Enemigo(101)->Base(), vec3(6, 0, 6));
     // Vehicles by index; Luis drives the first.
     EXPECT_EQ(juego->Vehiculos[0].Conductor, 6);
     EXPECT_EQ(juego->Vehiculos[1].Posicion, vec3(20, 0, 20));
@@ -99,13 +101,16 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
 
     // Without "en" the aliens stay; with an empty "en" every server alien goes.
     Recibir(R"({"t":"s","ts":11})");
-    EXPECT_EQ(juego->Enemigos.size(), 2u);
+    EXPECT_EQ(Enemigo::Todos().size(), 2u);
     EXPECT_EQ(juego->oleada, 4);
+    Ref<Enemigo> ido = juego->Enemigo(100);
     Recibir(R"({"t":"s","ts":12,"en":[101,0,1,1,1,0]})");
-    ASSERT_EQ(juego->Enemigos.size(), 1u);
-    EXPECT_EQ(juego->Enemigos[0].Id, 101);
+    ASSERT_EQ(Enemigo::Todos().size(), 1u);
+    EXPECT_EQ(Enemigo::Todos()[0]->Id(), 101);
+    Fotogramas(1);
+    EXPECT_FALSE(ido); // its object went with it
     Recibir(R"({"t":"s","ts":13,"en":[]})");
-    EXPECT_TRUE(juego->Enemigos.empty());
+    EXPECT_TRUE(Enemigo::Todos().empty());
 }
 
 TEST_F(DespachoTest, SnapshotPutsUsOutOfAVehicleSomeoneElseDrives) {
@@ -274,23 +279,19 @@ TEST_F(DespachoTest, KillFeedTexts) {
     };
     for (const Case& c : cases) {
         juego->Feed.clear();
-        juego->Enemigos.clear();
+        Enemigo::Limpiar();
         Yo().MarcaBaja = 0.0f;
         EnPartida(c.modo);
         Recibir(kLista);
-        EnemigoEstado elite;
-        elite.Id = 77;
-        elite.Tipo = 1;
-        elite.Remoto = true;
-        juego->Enemigos.push_back(elite);
+        Enemigo::Crear(Enemigo::Elite, vec3(0.0f), 3, 77);
         Recibir(std::string(R"({"t":"muerte",)") + (c.muerte + 1));
         ASSERT_EQ(juego->Feed.size(), 1u) << c.muerte;
         EXPECT_EQ(juego->Feed[0].Texto, c.texto) << c.muerte;
         EXPECT_EQ(juego->Feed[0].Mio, c.mio) << c.muerte;
         EXPECT_EQ(Yo().MarcaBaja, c.credito ? 1.0f : 0.0f) << c.muerte;
     }
-    // The killed elite left the list.
-    EXPECT_EQ(juego->Enemigos.size(), 1u);
+    // Only the last case's elite, which nobody killed, is still listed.
+    EXPECT_EQ(Enemigo::Todos().size(), 1u);
 }
 
 TEST_F(DespachoTest, OurDeathSetsTheRespawnCountdownByMode) {
@@ -469,8 +470,8 @@ TEST_F(DespachoTest, PositionsOutOfReachAreDroppedWithTheirReason) {
     EXPECT_EQ(juego->MiId, 1);
     // A snapshot's alien out of reach never reaches the list; the rest of the snapshot does.
     Recibir(R"({"t":"s","oleada":5,"en":[40,0,1,0,1,0, 41,0,1,0,-5e8,0]})");
-    ASSERT_EQ(juego->Enemigos.size(), 1u);
-    EXPECT_EQ(juego->Enemigos[0].Id, 40);
+    ASSERT_EQ(Enemigo::Todos().size(), 1u);
+    EXPECT_EQ(Enemigo::Todos()[0]->Id(), 40);
     EXPECT_EQ(juego->oleada, 5);
 }
 

@@ -2,6 +2,7 @@
 // a failed connection without a service, and the battle-royale round's plane and spectator.
 #include "Prueba.h"
 
+#include "actors/Enemigo.h"
 #include "platform/store/Files.h"
 #include "player/Controles.h"
 #include "player/PuntoArma.h"
@@ -105,15 +106,18 @@ TEST_F(JuegoTest, SoloWavesComeThreeSecondsInAndFiveAfterAClearedWave) {
     Fotogramas(2);
     EXPECT_EQ(juego->oleada, 1);
     EXPECT_EQ(juego->MensajeGrande, "¡CONTACTO! OLEADA 1");
-    ASSERT_FALSE(juego->Enemigos.empty());
-    // Every alien of the wave stands 55-80 m away (the play area is wide enough here for no clamping).
-    for (const EnemigoEstado& e : juego->Enemigos) {
-        vec3 yo = Yo().transform().position();
-        float d = glm::length(vec2(e.Posicion.x, e.Posicion.z) - vec2(yo.x, yo.z));
-        EXPECT_GE(d, 55.0f - 0.01f);
+    // Wave 1 is five grunts, each 55-80 m away (the play area is wide enough here for no clamping), on the
+    // ground, simulated here.
+    ASSERT_EQ(Enemigo::Todos().size(), 5u);
+    for (const Enemigo* e : Enemigo::Todos()) {
+        vec3 yo = Yo().transform().position(), p = e->Base();
+        float d = glm::length(vec2(p.x, p.z) - vec2(yo.x, yo.z));
+        EXPECT_GE(d, 55.0f - 3.0f); // the squad has walked for one frame
         EXPECT_LE(d, 80.0f + 0.01f);
-        EXPECT_EQ(e.Oleada, 1);
-        EXPECT_FALSE(e.Remoto);
+        EXPECT_NEAR(p.y, juego->Altura(p.x, p.z), 1e-3f);
+        EXPECT_EQ(e->Tipo, Enemigo::Grunon);
+        EXPECT_FALSE(e->Remoto);
+        EXPECT_EQ(e->Id(), -1);
     }
     Fotogramas(600); // aliens alive: no reward, no new wave
     EXPECT_EQ(juego->oleada, 1);
@@ -123,7 +127,7 @@ TEST_F(JuegoTest, SoloWavesComeThreeSecondsInAndFiveAfterAClearedWave) {
     int puntos = juego->puntos;
     Yo().Granadas = 5;
     Yo().Armas[0]->Reserva = 0;
-    juego->Enemigos.clear();
+    Enemigo::Limpiar();
     Fotogramas(1);
     EXPECT_EQ(juego->puntos, puntos + 250);
     EXPECT_EQ(juego->AvisoTexto, "SECTOR ASEGURADO  +250");
@@ -139,8 +143,8 @@ TEST_F(JuegoTest, SoloWavesComeThreeSecondsInAndFiveAfterAClearedWave) {
 
 TEST_F(JuegoTest, KillsScoreAndDropAtMostTwelveTimes) {
     juego->IniciarSolo();
-    EnemigoEstado grunon, elite;
-    elite.Tipo = 1;
+    Enemigo& grunon = Enemigo::Crear(Enemigo::Grunon, juego->Suelo(0.0f, 30.0f), 1);
+    Enemigo& elite = Enemigo::Crear(Enemigo::Elite, juego->Suelo(5.0f, 30.0f), 1);
     juego->EnemigoAbatido(grunon);
     juego->EnemigoAbatido(elite);
     EXPECT_EQ(juego->bajas, 2);
