@@ -83,6 +83,7 @@ private:
     void pasoIK(int capa);
     void manos(quat mira, float pesoDer, float pesoIzq);
     void piesEnPendiente();
+    void piesEnSuelo();
     void mostrarArma();
     bool enSuelo() const { return !aire && !muerto; }
 
@@ -116,4 +117,8 @@ private:
     int girar = 0;
     vec3 golpeDir{0.0f, 0.0f, -1.0f};
     bool brazosRig = false; // the rig has the bones the hand IK moves
+    float bajada = 0.0f;    // m the hips are lowered for the feet on uneven ground
+    float pesoPies = 0.0f;  // 0-1 weight of the feet's ground goals
+    quat giroPie[2] = {quat(1.0f, 0.0f, 0.0f, 0.0f), quat(1.0f, 0.0f, 0.0f, 0.0f)}; // feet as posed, before IK
+    float pasoMover = 0.0f; // s, the frame time of the last Mover (the IK pass eases with it)
 };

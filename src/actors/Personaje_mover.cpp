@@ -1,4 +1,5 @@
-// Sections: per-frame parameters, actions, weapon, hits and death, IK, hands, feet on slopes.
+// Sections: per-frame parameters, actions, weapon, hits and death, IK, feet on uneven ground, hands, feet on
+// slopes.
 #include "actors/Personaje.h"
 
 #include "platform/anim/Animator.h"
@@ -50,6 +51,11 @@ float envolver(float g) {
     return g;
 }
 
+// A body whose origin is farther than this from the terrain stands on something else (m).
+constexpr float kSobreTerreno = 0.3f;
+// The hips never drop more than this for the feet (m): steeper ground than the legs can span stays as posed.
+constexpr float kBajaMax = 0.35f;
+
 float yawDe(quat q) {
     vec3 f = q * math::kForward;
     return std::atan2(f.x, f.z) * math::kRad2Deg;
@@ -62,6 +68,7 @@ float yawDe(quat q) {
 void Personaje::Mover(vec3 velMundo, bool agachar, float mirar, bool enAire, bool caido, float dt) {
     float ahora = Time::now();
     bool vivoAntes = !muerto;
+    pasoMover = std::max(dt, 0.0f);
     if (an) {
         const Ids& k = ids();
         // 1. Velocity in the body's frame.
@@ -266,11 +273,53 @@ void Personaje::pasoIK(int capaIK) {
     an->setLookAtPosition(transform().position() + vec3(0.0f, h, 0.0f) + 10.0f * (mira * math::kForward) +
                           4.0f * retroceso * golpeDir);
     if (std::abs(cadera) > 0.1f) an->setBodyRotation(math::angleAxis(cadera, math::kUp) * an->bodyRotation());
-    for (IkGoal g : {IkGoal::LeftFoot, IkGoal::RightFoot}) {
-        an->setIKPositionWeight(g, 0.0f);
-        an->setIKRotationWeight(g, 0.0f);
-    }
+    piesEnSuelo();
     manos(mira, 1.0f, 1.0f);
+}
+
+// --- Feet on uneven ground ---
+
+// The clips stand on flat ground at the owner's origin. On a slope the downhill foot would hang in the air
+// and the uphill one sink: the hips drop as far as the lower foot's ground lies below the origin, and each
+// foot is then carried up to its own ground by the leg IK, keeping the clip's lift of the foot. A body that
+// stands on something else than the terrain (a floor, a crate) is left as the clip poses it.
+void Personaje::piesEnSuelo() {
+    const IkGoal metas[2] = {IkGoal::LeftFoot, IkGoal::RightFoot};
+    const HumanBone huesos[2] = {HumanBone::LeftFoot, HumanBone::RightFoot};
+    const HumanBone rodillas[2] = {HumanBone::LeftLowerLeg, HumanBone::RightLowerLeg};
+    float dt = pasoMover;
+    vec3 base = transform().position();
+    bool apoyado = Mundo::I && !muerto && !aire && !soloSombra && !Tendido && !Rodando && !Manejando;
+    if (apoyado) apoyado = std::abs(Mundo::I->Altura(base.x, base.z) - base.y) < kSobreTerreno;
+    Transform* pies[2] = {an->bone(huesos[0]), an->bone(huesos[1])};
+    float suelo[2] = {0.0f, 0.0f}; // each foot's ground height above (+) or below (-) the origin
+    float meta = 0.0f;
+    if (apoyado && pies[0] && pies[1]) {
+        for (int i = 0; i < 2; ++i) {
+            vec3 p = pies[i]->position();
+            suelo[i] = Mundo::I->Altura(p.x, p.z) - base.y;
+        }
+        meta = std::clamp(-std::min(suelo[0], suelo[1]), 0.0f, kBajaMax);
+    } else {
+        apoyado = false;
+    }
+    // The hips ease down and up so a step onto a slope does not pop.
+    bajada = math::moveTowards(bajada, meta, 1.5f * dt);
+    if (bajada > 1e-4f) an->setBodyPosition(an->bodyPosition() - vec3(0.0f, bajada, 0.0f));
+    pesoPies = math::moveTowards(pesoPies, apoyado ? 1.0f : 0.0f, 4.0f * dt);
+    // The soles keep the clip's turn while the legs bend (the slope pass tilts them afterwards).
+    for (int i = 0; i < 2; ++i) giroPie[i] = pies[i] ? pies[i]->rotation() : quat(1.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        an->setIKRotationWeight(metas[i], 0.0f);
+        an->setIKPositionWeight(metas[i], pesoPies);
+        if (pesoPies <= 0.0f) continue;
+        // Knees keep bending forward.
+        if (Transform* r = an->bone(rodillas[i])) {
+            an->setIKHintPosition(metas[i], r->position() + transform().forward() * 0.5f);
+            an->setIKHintWeight(metas[i], pesoPies);
+        }
+        an->setIKOffset(metas[i], vec3(0.0f, (apoyado ? suelo[i] : 0.0f) + bajada, 0.0f));
+    }
 }
 
 // --- Hands ---
@@ -323,9 +372,10 @@ void Personaje::manos(quat mira, float pesoDer, float pesoIzq) {
 
 void Personaje::piesEnPendiente() {
     if (!an || !Mundo::I || muerto || aire || soloSombra) return;
-    for (HumanBone b : {HumanBone::LeftFoot, HumanBone::RightFoot}) {
-        Transform* pie = an->bone(b);
+    for (int i = 0; i < 2; ++i) {
+        Transform* pie = an->bone(i == 0 ? HumanBone::LeftFoot : HumanBone::RightFoot);
         if (!pie) continue;
+        if (pesoPies > 0.0f) pie->setRotation(math::slerp(pie->rotation(), giroPie[i], pesoPies));
         vec3 p = pie->position();
         auto h = [](float x, float z) { return Mundo::I->Altura(x, z); };
         float dx = h(p.x + 0.3f, p.z) - h(p.x - 0.3f, p.z);

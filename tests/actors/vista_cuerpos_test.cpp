@@ -241,34 +241,67 @@ TEST_F(VistaCuerpos, UnSoldadoConCadaArmaEnLasDosManos) {
 
 TEST_F(VistaCuerpos, LosPiesSeApoyanEnUnaLadera) {
     Mundo& m = ValleDePrueba();
-    // The steepest ground near the valley's middle, about 25 degrees.
-    vec3 mejor(0.0f);
+    // The ground nearest 25 degrees near the valley's middle, and its downhill direction.
+    vec3 mejor(0.0f), abajo(1.0f, 0.0f, 0.0f);
     float pendiente = 0.0f;
     for (float x = -150.0f; x <= 150.0f; x += 3.0f)
         for (float z = -150.0f; z <= 150.0f; z += 3.0f) {
+            if (m.EnAgua(m.Suelo(x, z))) continue;
             float dx = m.Altura(x + 1, z) - m.Altura(x - 1, z), dz = m.Altura(x, z + 1) - m.Altura(x, z - 1);
             float g = std::atan(glm::length(vec2(dx, dz)) / 2.0f) * math::kRad2Deg;
             if (std::abs(g - 25.0f) < std::abs(pendiente - 25.0f)) {
                 pendiente = g;
                 mejor = m.Suelo(x, z);
+                abajo = -glm::normalize(vec3(dx, 0.0f, dz));
             }
         }
-    auto cuerpos = fila({"swat", "ch05", "alien_ch44"}, mejor, 1.2f);
-    for (Personaje* p : cuerpos) {
-        Transform* t = p->object().transform().parent();
-        t->setPosition(m.Suelo(t->position().x, t->position().z));
+    ASSERT_NEAR(pendiente, 25.0f, 3.0f);
+    // Three bodies along the contour: one across the slope (a foot uphill, a foot downhill), one facing
+    // uphill and one walking across it.
+    vec3 lado = glm::cross(math::kUp, abajo);
+    std::vector<std::string> nombres = {"swat", "ch05", "alien_ch44"};
+    auto cuerpos = fila(nombres, mejor, 1.2f);
+    const quat giros[3] = {math::lookRotation(lado), math::lookRotation(-abajo), math::lookRotation(-lado)};
+    for (size_t i = 0; i < cuerpos.size(); ++i) {
+        Transform* t = cuerpos[i]->object().transform().parent();
+        vec3 p = mejor + lado * (1.2f * (static_cast<float>(i) - 1.0f));
+        t->setPositionAndRotation(m.Suelo(p.x, p.z), giros[i]);
     }
-    mirar(mejor, 5.0f, 0.5f);
-    for (int f = 0; f < 40; ++f) {
-        for (Personaje* p : cuerpos) p->Mover(vec3(0), false, 0, false, false, 1.0f / 60.0f);
+    // Seen from below and to one side, so that the slope shows under the feet.
+    vec3 ojo = mejor + abajo * 3.6f + lado * 2.6f + vec3(0.0f, 0.5f, 0.0f);
+    cam->transform().setPositionAndRotation(ojo, math::lookRotation(mejor + vec3(0.0f, 0.7f, 0.0f) - ojo));
+    auto mover = [&](int i, float dt) {
+        vec3 vel = i == 2 ? cuerpos[i]->transform().forward() * 1.8f : vec3(0.0f);
+        cuerpos[i]->Mover(vel, false, 0, false, false, dt);
+    };
+    for (int f = 0; f < 60; ++f) {
+        for (int i = 0; i < 3; ++i) mover(i, 1.0f / 60.0f);
         App::frame();
     }
     ASSERT_TRUE(foto("ladera"));
-    // The feet turn toward the slope: their up axis leans away from the vertical by a large share of it.
-    for (Personaje* p : cuerpos) {
-        Transform* pie = p->Hueso(static_cast<int>(HumanBone::LeftFoot));
-        float inclinado = math::angleBetween(pie->up(), math::kUp);
-        EXPECT_GT(inclinado, 0.4f * pendiente) << "slope " << pendiente;
+    // The same body standing on flat ground high above: how far its ankles are from the floor there.
+    Object& plano = Scene::create("Soporte");
+    escenario.push_back(&plano);
+    plano.transform().setPosition(vec3(0.0f, 400.0f, 0.0f));
+    Personaje& llano = Personaje::Crear(&plano.transform(), "swat", vec4(1.0f), 0, false, true);
+    for (int f = 0; f < 30; ++f) {
+        llano.Mover(vec3(0), false, 0, false, false, 1.0f / 60.0f);
+        App::frame();
+    }
+    float tobillo = llano.Hueso(static_cast<int>(HumanBone::LeftFoot))->position().y - 400.0f;
+    // A foot's up axis in its body's frame.
+    auto planta = [](Personaje& p, HumanBone b) {
+        return glm::inverse(p.transform().rotation()) * p.Hueso(static_cast<int>(b))->up();
+    };
+    // Standing across or up the slope, each ankle is as high above its own ground as on the flat (no
+    // floating heel, no foot sunk in the hill), and the soles lean with the slope.
+    for (int i = 0; i < 2; ++i) {
+        for (HumanBone b : {HumanBone::LeftFoot, HumanBone::RightFoot}) {
+            Transform* pie = cuerpos[i]->Hueso(static_cast<int>(b));
+            float sobre = pie->position().y - m.Altura(pie->position().x, pie->position().z);
+            EXPECT_NEAR(sobre, tobillo, 0.05f) << nombres[i] << " foot " << static_cast<int>(b);
+            EXPECT_GT(math::angleBetween(planta(*cuerpos[i], b), planta(llano, b)), 0.4f * pendiente) << nombres[i];
+        }
     }
 }
 

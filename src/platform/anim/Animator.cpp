@@ -214,6 +214,15 @@ void Animator::setBodyRotation(quat q) {
     if (Transform* h = bone(HumanBone::Hips)) h->setRotation(q);
 }
 
+vec3 Animator::bodyPosition() const {
+    Transform* h = bone(HumanBone::Hips);
+    return h ? h->position() : transform().position();
+}
+
+void Animator::setBodyPosition(vec3 p) {
+    if (Transform* h = bone(HumanBone::Hips)) h->setPosition(p);
+}
+
 // --- Evaluation ---
 
 void Animator::lateUpdate(float dt) {

@@ -88,6 +88,9 @@ public:
     // The hips' world rotation; setting it turns the whole body about the hips.
     quat bodyRotation() const;
     void setBodyRotation(quat q);
+    // The hips' world position; setting it carries the whole body (feet included) with the hips.
+    vec3 bodyPosition() const;
+    void setBodyPosition(vec3 p);
 
     std::function<void(int layer)> onIK; // for each layer with an IK pass, after posing
     std::function<void()> onPosed;       // after the IK solve
