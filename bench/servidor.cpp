@@ -43,7 +43,7 @@ void Tick(benchmark::State& state, int bots) {
     c.Minimo = bots + 1;
     c.Capacidad = 32;
     servidor::Sala sala("banco", Modo::Todos, servidor::Mapa::Valle(), c, s);
-    sala.Unir({"Banco", 0, 0});
+    sala.Unir({"Banco", 0, 0, ""});
     // A minute of play first, so the bots are spread over the valley and fighting.
     for (int i = 0; i < 12 * 60; i++) sala.Paso(1.0f / 12.0f);
     const size_t antes = s.bytes;

@@ -1,10 +1,13 @@
 #include "servidor/Embebido.h"
 
 #include "platform/util/Log.h"
+#include "servidor/LineaServidor.h"
 #include "servidor/Servidor.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace servidor::Embebido {
 namespace {
@@ -12,9 +15,32 @@ namespace {
 std::mutex cerrojo; // guards servidor
 std::unique_ptr<Servidor> servidor;
 
+// The flags of TARVOK_SERVIDOR that make sense inside the game; the address, port, TLS and fleet stay ours.
+void Entorno(Opciones& o) {
+    const char* e = std::getenv("TARVOK_SERVIDOR");
+    if (!e || !*e) return;
+    std::vector<std::string> args;
+    std::istringstream palabras(e);
+    for (std::string p; palabras >> p;) args.push_back(p);
+    Linea l;
+    l.Opciones_ = o;
+    std::string error;
+    if (!LeerOpciones(args, l, error)) {
+        logging::warn("Servidor", "TARVOK_SERVIDOR no se aplica: " + error);
+        return;
+    }
+    const Opciones& n = l.Opciones_;
+    o.Bots = n.Bots;
+    o.BotsCoop = n.BotsCoop;
+    o.Nivel = n.Nivel;
+    o.DuracionRonda = n.DuracionRonda;
+    o.Reinicio = n.Reinicio;
+    o.Datos = n.Datos;
+}
+
 } // namespace
 
-uint16_t Arrancar() {
+uint16_t Arrancar(const std::string& datos) {
     std::lock_guard<std::mutex> lock(cerrojo);
     if (servidor) return servidor->Puerto();
     Opciones o;
@@ -23,6 +49,8 @@ uint16_t Arrancar() {
     o.Hilos = 2;
     o.MaxSalas = 16;
     o.MaxClientes = 64;
+    o.Datos = datos;
+    Entorno(o);
     auto s = std::make_unique<Servidor>(o);
     std::string error;
     if (!s->Arrancar(error)) {

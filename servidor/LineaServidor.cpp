@@ -28,6 +28,8 @@ std::string Ayuda() {
            "  --hilos N           hilos de salas y conexiones (por defecto 2)\n"
            "  --max-salas N       salas abiertas a la vez (por defecto 256)\n"
            "  --max-clientes N    conexiones de partida a la vez (por defecto 1024)\n"
+           "  --ronda SEG         duración de una ronda de todos contra todos (10-3600, por defecto 600)\n"
+           "  --reinicio SEG      pausa entre rondas (1-120, por defecto 10)\n"
            "  --agones            avisa Ready y Health al SDK local de Agones\n"
            "  --help              esta ayuda\n";
 }
@@ -38,6 +40,11 @@ bool LeerLinea(const std::vector<std::string>& args, Linea& l, std::string& erro
     o.Puerto = 8080;
     o.MaxSalas = 256;
     o.MaxClientes = 1024;
+    return LeerOpciones(args, l, error);
+}
+
+bool LeerOpciones(const std::vector<std::string>& args, Linea& l, std::string& error) {
+    Opciones& o = l.Opciones_;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
         auto valor = [&](std::string& v) {
@@ -105,6 +112,12 @@ bool LeerLinea(const std::vector<std::string>& args, Linea& l, std::string& erro
         } else if (a == "--max-clientes") {
             if (!entero(1, 1000000, n)) return false;
             o.MaxClientes = static_cast<size_t>(n);
+        } else if (a == "--ronda") {
+            if (!entero(10, 3600, n)) return false;
+            o.DuracionRonda = static_cast<float>(n);
+        } else if (a == "--reinicio") {
+            if (!entero(1, 120, n)) return false;
+            o.Reinicio = static_cast<float>(n);
         } else if (a == "--agones") {
             o.Agones = true;
         } else {

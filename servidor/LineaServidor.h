@@ -13,8 +13,11 @@ struct Linea {
     bool Ayuda = false;
 };
 
-// False with the reason in `error` for an unknown flag or a bad value.
+// False with the reason in `error` for an unknown flag or a bad value. Starts from the standalone defaults
+// (every interface, port 8080, 256 rooms, 1,024 clients).
 bool LeerLinea(const std::vector<std::string>& args, Linea& linea, std::string& error);
+// The same flags over options already set (the embedded server starts from its own).
+bool LeerOpciones(const std::vector<std::string>& args, Linea& linea, std::string& error);
 std::string Ayuda();
 
 } // namespace servidor

@@ -1,11 +1,13 @@
 // Sections: set-up, joining and leaving, messages, movement, the tick and the snapshot, views.
 #include "servidor/Sala.h"
 
+#include "platform/util/Digest.h"
 #include "platform/util/Log.h"
 #include "reglas/EscrituraServidor.h"
 #include "reglas/LecturaCliente.h"
 #include "reglas/Limites.h"
 #include "servidor/Mapa.h"
+#include "servidor/Progresion.h"
 #include "servidor/Sala_local.h"
 
 #include <algorithm>
@@ -54,6 +56,17 @@ Sala::Jugador& Sala::Nuevo(const Ingreso& ingreso, bool bot) {
     j->Color = ingreso.Color;
     j->Avatar = ingreso.Avatar;
     j->Bot = bot;
+    j->Identidad = bot ? std::string() : ingreso.Identidad;
+    if (bot) {
+        // A level a person could have, fixed for the bot's life.
+        j->Nivel = (j->Id * 7 + 3) % 12;
+    } else {
+        const int xp = !j->Identidad.empty() && config.Progreso ? config.Progreso->Xp(j->Identidad) : 0;
+        j->Nivel = Progreso::NivelDe(xp);
+    }
+    j->EnRondaDesde = reloj;
+    j->VozFichas = config.VocesPorSegundo;
+    j->VozRelleno = reloj;
     float yaw = 0.0f;
     j->Posicion = LugarDeAparicion(*j, yaw);
     j->Yaw = yaw;
@@ -159,16 +172,46 @@ void Sala::Recibir(int idJugador, std::string_view texto) {
                 for (const auto& o : jugadores)
                     if (!o->Bot && o->Id != j->Id) salida.A(o->Id, MsgServidor::Accion(j->Id, x.a));
             } else if constexpr (std::is_same_v<T, CliVoz>) {
-                for (const auto& o : jugadores)
-                    if (!o->Bot && o->Id != j->Id) salida.A(o->Id, MsgServidor::Voz(j->Id, x.d));
+                Voz(*j, x);
             } else if constexpr (std::is_same_v<T, CliTomar>) {
                 Tomar(*j, x.k);
             } else {
-                // Vehicles, the escorted person and the drop plane belong to modes this room does not run.
+                // Vehicles, the escorted person and the drop plane: the mode's own pieces take them.
+                for (auto& c : complementos)
+                    if (c->Recibir(*this, idJugador, *m)) return;
                 cuentas.Ignorados++;
             }
         },
         *m);
+}
+
+void Sala::Agregar(std::unique_ptr<Complemento> c) {
+    if (c) complementos.push_back(std::move(c));
+}
+
+// --- Voice ---
+// A chunk goes to every other person who may hear the speaker: the speaker's team in team modes, everybody
+// elsewhere; never back to the speaker, nor to a listener who muted the speaker's nickname. Chunks over
+// the rate, over one chunk's size or not Base64 are dropped and counted: a chatty client keeps its socket.
+void Sala::Voz(Jugador& h, const MsgCliente::CliVoz& m) {
+    const float tope = std::max(config.VocesPorSegundo, 0.0f);
+    h.VozFichas = std::min(tope, h.VozFichas + (reloj - h.VozRelleno) * tope);
+    h.VozRelleno = reloj;
+    if (h.VozFichas < 1.0f || m.d.empty() || m.d.size() > MaxVoz || !digest::base64Decode(m.d)) {
+        cuentas.VocesDescartadas++;
+        return;
+    }
+    h.VozFichas -= 1.0f;
+    const bool equipos = Modos::PorEquipos(modo);
+    std::string texto;
+    for (const auto& o : jugadores) {
+        if (o->Bot || o->Id == h.Id) continue;
+        if (equipos && o->Equipo != h.Equipo) continue;
+        if (config.Progreso && config.Progreso->Silenciado(o->Identidad, h.Apodo)) continue;
+        if (texto.empty()) texto = MsgServidor::Voz(h.Id, m.d);
+        salida.A(o->Id, texto);
+        cuentas.VocesEnviadas++;
+    }
 }
 
 // --- Movement ---
@@ -220,6 +263,7 @@ void Sala::Paso(float dt) {
     PasoPuntos();
     if (modo == Modo::Coop) PasoOleadas(dt);
     PasoBots(dt);
+    for (auto& c : complementos) c->Paso(*this, dt);
     EnviarEstado();
 }
 
@@ -255,7 +299,8 @@ void Sala::EnviarLista() {
     std::vector<MsgServidor::FilaLista> filas;
     filas.reserve(jugadores.size());
     for (const auto& j : jugadores)
-        filas.push_back({j->Id, j->Apodo, j->Color, j->Bajas, j->Muertes, j->Puntos, j->Equipo, j->Bot, j->Avatar, -1});
+        filas.push_back(
+            {j->Id, j->Apodo, j->Color, j->Bajas, j->Muertes, j->Puntos, j->Equipo, j->Bot, j->Avatar, j->Nivel});
     salida.Todos(MsgServidor::Lista(filas));
 }
 
@@ -264,7 +309,7 @@ std::vector<Sala::Vista> Sala::Jugadores() const {
     std::vector<Vista> v;
     for (const auto& j : jugadores)
         v.push_back({j->Id, j->Bot, j->Apodo, j->Posicion, j->Vida, j->Escudo, j->Vivo, j->Arma, j->Bajas, j->Muertes,
-                     j->Puntos});
+                     j->Puntos, j->Nivel, j->Equipo});
     return v;
 }
 

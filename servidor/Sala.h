@@ -7,6 +7,7 @@
 
 #include "platform/util/Random.h"
 #include "platform/util/Vec.h"
+#include "reglas/LecturaCliente.h"
 #include "reglas/Modos.h"
 
 #include <cstdint>
@@ -15,16 +16,11 @@
 #include <string_view>
 #include <vector>
 
-namespace MsgCliente {
-struct CliEstado;
-struct CliGolpe;
-struct CliGolpeEnemigo;
-struct CliDano;
-} // namespace MsgCliente
-
 namespace servidor {
 
 class Mapa;
+class Progresion;
+class Sala;
 
 enum class Dificultad : int32_t { Facil = 0, Normal = 1, Dificil = 2 };
 // "facil", "normal", "dificil"; false for anything else.
@@ -42,10 +38,12 @@ struct ConfigSala {
     int Capacidad = 12; // people
     int Minimo = 6;     // bots fill the room up to this many players in all; 0: no bots
     Dificultad Nivel = Dificultad::Normal;
-    float DuracionRonda = 600.0f; // s of a free-for-all round
-    int BajasParaGanar = 25;      // a free-for-all round also ends at this many kills
-    float Reinicio = 10.0f;       // s between the end of a round and the next
-    uint32_t Semilla = 1;         // the room's random generator
+    float DuracionRonda = 600.0f;   // s of a free-for-all round
+    int BajasParaGanar = 25;        // a free-for-all round also ends at this many kills
+    float Reinicio = 10.0f;         // s between the end of a round and the next
+    uint32_t Semilla = 1;           // the room's random generator
+    Progresion* Progreso = nullptr; // players' records (not owned; outlives the room); null: this room only
+    float VocesPorSegundo = 16.0f;  // voice chunks one person may send; the rest are dropped
 };
 
 // What a person brings from the socket address, already cleaned.
@@ -53,6 +51,17 @@ struct Ingreso {
     std::string Apodo;
     int Color = 0;
     int Avatar = 0;
+    std::string Identidad; // the account behind the socket's token (Progresion::Identidad); "" without one
+};
+
+// A piece of rules a mode adds to a room (vehicles, the escorted person, the drop plane). It is offered
+// every client message the room does not take itself, and steps with the room on the room's thread.
+class Complemento {
+public:
+    virtual ~Complemento() = default;
+    // True when it took the message from person `id`.
+    virtual bool Recibir(Sala& sala, int id, const MsgCliente::MensajeCliente& m) = 0;
+    virtual void Paso(Sala& sala, float dt) = 0;
 };
 
 class Sala {
@@ -69,6 +78,9 @@ public:
         uint64_t GolpesDescartados = 0;    // hit reports that could not have happened
         uint64_t PosicionesRecortadas = 0; // positions that moved faster than anything can
         uint64_t Ignorados = 0;            // well-formed messages this room does not take
+        uint64_t VocesDescartadas = 0;     // voice chunks over the rate, over the size or not Base64
+        uint64_t VocesEnviadas = 0;        // voice chunks relayed, one per listener
+        uint64_t XpEnviadas = 0;           // experience reports sent
     };
 
     // A read-only view of one player, for tests and the server's own counts.
@@ -81,7 +93,11 @@ public:
         bool Vivo = false;
         int Arma = 0;
         int Bajas = 0, Muertes = 0, Puntos = 0;
+        int Nivel = -1; // the level the roster shows
+        int Equipo = -1;
     };
+
+    static constexpr size_t MaxVoz = 1708; // Base64 characters of one voice chunk (1,280 mu-law bytes)
 
     Sala(std::string id, Modo modo, const Mapa& mapa, ConfigSala config, Salida& salida);
     ~Sala();
@@ -112,6 +128,10 @@ public:
     // Changes a player's health and shield (tests put a player near death).
     void PonerSalud(int id, float vida, float escudo);
     void PonerPosicion(int id, vec3 p);
+    // Ends the round now, as its clock running out would (tests, and an operator's command).
+    void TerminarYa();
+    // Adds a piece of mode rules; the room owns it.
+    void Agregar(std::unique_ptr<Complemento> c);
 
     struct Jugador;
     struct Alien;
@@ -139,8 +159,10 @@ private:
     void PasoSalud(float dt);
     void PasoPuntos();
     void PasoRonda();
-    void TerminarRonda(const std::string& titulo, const std::string& texto);
+    void TerminarRonda(const std::string& titulo, const std::string& texto, int ganador = -1);
+    void Experiencia(int ganador);
     void NuevaRonda();
+    void Voz(Jugador& hablante, const MsgCliente::CliVoz& m);
 
     // --- Bots (Sala_bots.cpp) ---
     void AjustarBots();
@@ -185,6 +207,7 @@ private:
     float proximaOleada = -1.0f;                         // reloj of the next wave; -1 none due
     int bonoPendiente = 0;                               // bonus of the cleared wave, sent with the next one
     std::vector<float> entradaIA, objetivosIA, salidaIA; // the squad step's buffers
+    std::vector<std::unique_ptr<Complemento>> complementos;
 };
 
 } // namespace servidor

@@ -1,9 +1,10 @@
-// Sections: hit reports, damage and deaths, respawns, weapon points, health, rounds.
+// Sections: hit reports, damage and deaths, respawns, weapon points, health, rounds, experience.
 #include "servidor/Sala.h"
 
 #include "reglas/EscrituraServidor.h"
 #include "reglas/LecturaCliente.h"
 #include "servidor/Mapa.h"
+#include "servidor/Progresion.h"
 #include "servidor/Sala_local.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void Sala::Morir(Jugador& v, int asesino, int arma, bool cabeza) {
     if (modo != Modo::Coop) {
         const Jugador* k = Buscar(asesino);
         if (k && k->Bajas >= config.BajasParaGanar)
-            TerminarRonda("FIN DE LA OPERACIÓN", k->Apodo + " gana con " + std::to_string(k->Bajas) + " bajas");
+            TerminarRonda("FIN DE LA OPERACIÓN", k->Apodo + " gana con " + std::to_string(k->Bajas) + " bajas", k->Id);
     } else if (std::none_of(jugadores.begin(), jugadores.end(), [](const auto& j) { return j->Vivo; })) {
         TerminarRonda("INSTALACIÓN PERDIDA", "Resistieron " + std::to_string(std::max(oleada - 1, 0)) + " oleadas");
     }
@@ -184,21 +185,31 @@ void Sala::PasoRonda() {
         if (reloj >= reinicioEn) NuevaRonda();
         return;
     }
-    if (modo != Modo::Coop && reloj >= finRonda) {
-        const Jugador* mejor = nullptr;
-        for (const auto& j : jugadores)
-            if (!mejor || j->Bajas > mejor->Bajas) mejor = j.get();
-        std::string texto = mejor && mejor->Bajas > 0
-                                ? mejor->Apodo + " gana con " + std::to_string(mejor->Bajas) + " bajas"
-                                : std::string("Sin bajas en esta ronda");
-        TerminarRonda("TIEMPO CUMPLIDO", texto);
-    }
+    if (modo != Modo::Coop && reloj >= finRonda) TerminarYa();
 }
 
-void Sala::TerminarRonda(const std::string& titulo, const std::string& texto) {
+void Sala::TerminarYa() {
+    if (reinicioEn >= 0.0f) return;
+    if (modo == Modo::Coop) {
+        TerminarRonda("OPERACIÓN SUSPENDIDA", "Resistieron " + std::to_string(std::max(oleada - 1, 0)) + " oleadas");
+        return;
+    }
+    const Jugador* mejor = nullptr;
+    for (const auto& j : jugadores)
+        if (!mejor || j->Bajas > mejor->Bajas) mejor = j.get();
+    if (mejor && mejor->Bajas > 0)
+        TerminarRonda("TIEMPO CUMPLIDO", mejor->Apodo + " gana con " + std::to_string(mejor->Bajas) + " bajas",
+                      mejor->Id);
+    else
+        TerminarRonda("TIEMPO CUMPLIDO", "Sin bajas en esta ronda");
+}
+
+// The end board first, then each person's experience: the client clears its last report when "fin" comes.
+void Sala::TerminarRonda(const std::string& titulo, const std::string& texto, int ganador) {
     if (reinicioEn >= 0.0f) return;
     reinicioEn = reloj + config.Reinicio;
     salida.Todos(MsgServidor::Fin(titulo, texto, static_cast<int>(std::lround(config.Reinicio))));
+    Experiencia(ganador);
 }
 
 void Sala::NuevaRonda() {
@@ -206,6 +217,8 @@ void Sala::NuevaRonda() {
     finRonda = reloj + config.DuracionRonda;
     for (auto& j : jugadores) {
         j->Bajas = j->Muertes = j->Puntos = 0;
+        j->Oleadas = 0;
+        j->EnRondaDesde = reloj;
         Reaparecer(*j);
     }
     for (size_t k = 0; k < puntos.size(); k++)
@@ -221,6 +234,38 @@ void Sala::NuevaRonda() {
         bonoPendiente = 0;
         proximaOleada = reloj + 3.0f;
     }
+    EnviarLista();
+}
+
+// --- Experience ---
+// Every person in the room when the round ends hears what it gave: kills (aliens in co-op), cleared waves,
+// the time played and the win. With an account the record is the store's, else this room's own.
+void Sala::Experiencia(int ganador) {
+    int personas = 0, bajas = 0;
+    for (auto& j : jugadores) {
+        bajas += j->Bajas;
+        if (j->Bot) continue;
+        personas++;
+        Progreso::Partida p;
+        if (modo == Modo::Coop)
+            p.Aliens = j->Bajas;
+        else
+            p.Bajas = j->Bajas;
+        p.Oleadas = j->Oleadas;
+        p.Segundos = reloj - j->EnRondaDesde;
+        p.Gano = ganador >= 0 && j->Id == ganador;
+        const int ganada = Progreso::Ganada(p);
+        int antes = j->XpSala;
+        if (!j->Identidad.empty() && config.Progreso)
+            antes = config.Progreso->Sumar(j->Identidad, ganada, p);
+        else
+            j->XpSala = std::min(j->XpSala + ganada, Progreso::XpMaxima);
+        const Progreso::Resultado r = Progreso::Calcular(antes, ganada, p.Gano, j->Bajas);
+        j->Nivel = r.Nivel;
+        salida.A(j->Id, MsgServidor::Xp(r));
+        cuentas.XpEnviadas++;
+    }
+    if (config.Progreso) config.Progreso->Ronda(modo, personas, bajas);
     EnviarLista();
 }
 

@@ -63,6 +63,17 @@ struct Sala::Jugador {
     int Bajas = 0, Muertes = 0, Puntos = 0;
     float UltimoEstado = -1.0f; // reloj of the last accepted "e"
 
+    // Experience (people; a bot only shows a level).
+    std::string Identidad;     // "" without an account: its experience lives in XpSala
+    int XpSala = 0;            // experience gained in this room, for people without an account
+    int Nivel = -1;            // level in the roster
+    float EnRondaDesde = 0.0f; // reloj since which it plays this round
+    int Oleadas = 0;           // co-op waves cleared this round while it was in the room
+
+    // Voice: a bucket of chunks refilled at ConfigSala::VocesPorSegundo, holding one second's worth.
+    float VozFichas = 0.0f;
+    float VozRelleno = 0.0f; // reloj of the last refill
+
     MenteBot Mente; // bots only
 };
 

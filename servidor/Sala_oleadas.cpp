@@ -28,7 +28,10 @@ void Sala::PasoOleadas(float dt) {
     if (proximaOleada < 0.0f && aliens.empty() && oleada > 0) {
         // Cleared: every player gets the bonus, announced with the next wave.
         bonoPendiente = Oleadas::Bono(oleada);
-        for (auto& j : jugadores) j->Puntos += bonoPendiente;
+        for (auto& j : jugadores) {
+            j->Puntos += bonoPendiente;
+            j->Oleadas++;
+        }
         proximaOleada = reloj + Oleadas::EntreOleadas;
         EnviarLista();
     }

@@ -5,6 +5,7 @@
 #include "platform/util/Uri.h"
 #include "reglas/Apodo.h"
 #include "reglas/EscrituraServidor.h"
+#include "servidor/Almacen.h"
 #include "servidor/Mapa.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -115,7 +116,7 @@ struct SalaViva : public Salida, public std::enable_shared_from_this<SalaViva> {
 };
 
 struct Servidor::Impl : public std::enable_shared_from_this<Servidor::Impl> {
-    explicit Impl(Opciones o) : opciones(std::move(o)), acceptor(io) {}
+    explicit Impl(Opciones o) : opciones(std::move(o)), acceptor(io), reloj(io) {}
 
     Opciones opciones;
     asio::io_context io;
@@ -127,6 +128,9 @@ struct Servidor::Impl : public std::enable_shared_from_this<Servidor::Impl> {
     std::atomic<int> hilosVivos{0}; // threads inside io.run()
     uint16_t puerto = 0;
     const Mapa* mapa = nullptr;
+    std::unique_ptr<Almacen> almacen; // the server's own records, when no Progreso was given
+    Progresion* progreso = nullptr;   // opciones.Progreso or almacen; set before the threads start
+    asio::steady_timer reloj;         // the periodic save
 
     mutable std::mutex salasMutex; // guards salas, contadorSalas and every room's ocupacion
     std::map<std::string, std::shared_ptr<SalaViva>> salas;
@@ -178,6 +182,8 @@ struct Servidor::Impl : public std::enable_shared_from_this<Servidor::Impl> {
         c.DuracionRonda = opciones.DuracionRonda;
         c.Reinicio = opciones.Reinicio;
         c.Semilla = semillas.fetch_add(0x9E3779B9u);
+        c.Progreso = progreso;
+        c.VocesPorSegundo = opciones.VocesPorSegundo;
         s->sala = std::make_unique<Sala>(id, modo, *mapa, c, *s);
         salas[id] = s;
         s->ultimoPaso = s->siguiente = Reloj::now();
@@ -244,6 +250,16 @@ struct Servidor::Impl : public std::enable_shared_from_this<Servidor::Impl> {
             if (e != salas.end() && e->second == s) salas.erase(e);
             logging::info("Servidor", "sala cerrada: " + s->id);
         }
+    }
+
+    // Every few seconds the records that changed reach the disk (a file write, off the rooms' strands).
+    void Guardar() {
+        reloj.expires_after(Ms(std::max(opciones.Guardado, 0.5f)));
+        reloj.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || !self->enMarcha) return;
+            if (self->almacen) self->almacen->Guardar();
+            self->Guardar();
+        });
     }
 
     void Registrar(const std::shared_ptr<Oyente>& o) {
@@ -588,7 +604,8 @@ private:
         Responder(http::status::not_found, "no existe\n");
     }
 
-    // The query keys of the match socket. The account token (tok) is neither logged nor kept.
+    // The query keys of the match socket. The account token (tok) is neither logged nor kept: only the
+    // identity it stands for reaches the room.
     void Partida(http::request<http::string_body> req, const std::string& consulta) {
         std::map<std::string, std::string> claves;
         size_t i = 0;
@@ -628,6 +645,8 @@ private:
         s->ingreso.Color = std::abs(numero("color", 0)) % 8;
         s->ingreso.Avatar = std::clamp(numero("avatar", 0), 0, 4);
         s->salaPedida = claves.count("sala") ? claves["sala"] : "";
+        if (auto tok = claves.find("tok"); tok != claves.end() && srv.progreso)
+            s->ingreso.Identidad = srv.progreso->Identidad(tok->second);
         s->actualiza = numero("v", 0) < srv.opciones.VersionMinima;
         s->Empezar(std::move(req));
     }
@@ -718,9 +737,16 @@ bool Servidor::Arrancar(std::string& error) {
         return false;
     }
     impl->mapa = &Mapa::Valle();
+    if (o.Progreso) {
+        impl->progreso = o.Progreso;
+    } else {
+        if (!impl->almacen) impl->almacen = std::make_unique<Almacen>(o.Datos);
+        impl->progreso = impl->almacen.get();
+    }
     impl->trabajo.emplace(impl->io.get_executor());
     impl->enMarcha = true;
     Aceptar(impl);
+    impl->Guardar();
     for (int i = 0; i < std::max(1, o.Hilos); i++)
         impl->hilos.emplace_back([io = &impl->io, vivos = &impl->hilosVivos] {
             vivos->fetch_add(1);
@@ -744,6 +770,7 @@ void Servidor::Parar() {
     asio::post(impl->io, [srv = impl] {
         beast::error_code ignorado;
         srv->acceptor.close(ignorado);
+        srv->reloj.cancel();
     });
     // Every match socket hears 1001, going away; then the rooms end.
     std::vector<std::shared_ptr<Oyente>> vivos;
@@ -782,6 +809,8 @@ void Servidor::Parar() {
         s->ids.clear();
     }
     impl->salas.clear();
+    // What the last rounds gave is on disk before the process ends.
+    if (impl->almacen) impl->almacen->Guardar();
 }
 
 bool Servidor::EnMarcha() const {

@@ -17,11 +17,13 @@
 
 namespace servidor {
 
+class Progresion;
+
 struct Opciones {
     std::string Direccion = "127.0.0.1";
     uint16_t Puerto = 0;                       // 0: the system chooses
     std::string Ruta = "/ludomar/api/morvena"; // the service base path ("" for the root)
-    std::string Datos;                         // folder for the server's files; empty: none kept
+    std::string Datos;                         // folder for the server's records (Almacen); empty: in memory
     std::string TlsCert, TlsClave;             // PEM files; both set: HTTPS and WSS only
     int Bots = 6;                              // a free-for-all room is filled with bots up to this many players
     int BotsCoop = 3;                          // the same for co-op
@@ -29,15 +31,20 @@ struct Opciones {
     int Hilos = 2; // threads running the rooms and sockets
     size_t MaxSalas = 64;
     size_t MaxClientes = 512;
-    size_t MaxMensaje = 65536;    // bytes; longer messages close with 1009
-    int MaxPorSegundo = 60;       // messages from one client; more close with 1008
-    float TiempoSaludo = 10.0f;   // s for the TLS and WebSocket handshakes
-    float KeepAlive = 40.0f;      // s of silence before a socket is closed (pinged at half)
-    float Tick = 1.0f / 12.0f;    // s between snapshots
-    int VersionMinima = 48;       // older builds are told to update
-    float DuracionRonda = 600.0f; // s of a free-for-all round
-    float Reinicio = 10.0f;       // s between rounds
-    bool Agones = false;          // report Ready and Health to the local Agones SDK
+    size_t MaxMensaje = 65536;     // bytes; longer messages close with 1009
+    int MaxPorSegundo = 60;        // messages from one client; more close with 1008
+    float TiempoSaludo = 10.0f;    // s for the TLS and WebSocket handshakes
+    float KeepAlive = 40.0f;       // s of silence before a socket is closed (pinged at half)
+    float Tick = 1.0f / 12.0f;     // s between snapshots
+    int VersionMinima = 48;        // older builds are told to update
+    float DuracionRonda = 600.0f;  // s of a free-for-all round
+    float Reinicio = 10.0f;        // s between rounds
+    bool Agones = false;           // report Ready and Health to the local Agones SDK
+    float VocesPorSegundo = 16.0f; // voice chunks one person may send; the rest are dropped
+    float Guardado = 5.0f;         // s between writes of the records that changed
+    // Who keeps players' records (experience, mutes): not owned, outlives the server. Null: the server's
+    // own Almacen in Datos.
+    Progresion* Progreso = nullptr;
 };
 
 // What the server refused or closed, since it started.

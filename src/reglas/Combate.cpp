@@ -46,16 +46,10 @@ float AlcanceMaximo(int arma) {
 Resultado Aplicar(float vida, float escudo, float dano) {
     Resultado r{vida, escudo, false, false};
     if (!(dano > 0.0f)) return r;
-    if (r.Escudo > 0.0f) {
-        r.Escudo -= dano;
-        if (r.Escudo <= 0.0f) {
-            r.Vida += r.Escudo;
-            r.Escudo = 0.0f;
-            r.Roto = true;
-        }
-    } else {
-        r.Vida -= dano;
-    }
+    const Danos::Reparto p = Danos::Repartir(escudo, vida, dano);
+    r.Escudo = p.Escudo;
+    r.Vida = p.Vida;
+    r.Roto = p.Roto;
     if (r.Vida <= 0.0f) {
         r.Vida = 0.0f;
         r.Muerto = true;

@@ -1,21 +1,23 @@
-// Damage numbers the client and the match server share: the most one report of each weapon code can deal,
-// the range beyond which a hit cannot have happened, the shield taking damage before health and its
-// regeneration, and the aliens' health, shields, speeds and plasma shots by wave.
+// The match server's side of the damage rules: the most one report of each weapon code can deal, the range
+// beyond which a hit cannot have happened, a blow on a player's health and shield (the shield-first split
+// is Danos::Repartir, the one the local player's weapons use) with its death, the regeneration, and the
+// aliens' health, shields, speeds and plasma shots by wave.
 #pragma once
 
+#include "reglas/Danos.h"
 #include "reglas/DefArma.h"
 
 namespace Combate {
 
-constexpr float Maximo = 100.0f;      // health and shield
-constexpr float GranadaMax = 160.0f;  // at the centre of the blast
-constexpr float GranadaRadio = 7.5f;  // m
-constexpr float CoheteMax = 250.0f;   // at the centre of the blast
-constexpr float CoheteRadio = 6.0f;   // m
-constexpr float Asesinato = 260.0f;   // a melee strike from behind
-constexpr float AlcanceMelee = 3.4f;  // m
-constexpr int Plasma = 4;             // weapon code a plasma hit is reported with
-constexpr int ExplosionVehiculo = 13; // weapon code of a vehicle blowing up
+constexpr float Maximo = 100.0f;                    // health and shield
+constexpr float GranadaMax = 150.0f + 10.0f;        // at the centre of the blast (Danos::DanoGranada)
+constexpr float GranadaRadio = Danos::RadioGranada; // m
+constexpr float CoheteMax = 250.0f;                 // at the centre of the blast (Danos::DanoCohete)
+constexpr float CoheteRadio = Danos::RadioCohete;   // m
+constexpr float Asesinato = Danos::DanoAsesinato;   // a melee strike from behind
+constexpr float AlcanceMelee = 3.4f;                // m
+constexpr int Plasma = 4;                           // weapon code a plasma hit is reported with
+constexpr int ExplosionVehiculo = 13;               // weapon code of a vehicle blowing up
 
 // The largest damage one report of weapon code `arma` can carry (every pellet a head hit, a blast at its
 // centre, a melee strike from behind); 0 for a code that never deals damage in a report.
@@ -23,7 +25,8 @@ float DanoMaximo(int arma);
 // How far from the victim the shooter can have stood for a hit of weapon `arma` to be real, in metres.
 float AlcanceMaximo(int arma);
 
-// Health and shield after `dano`: the shield takes it first and what it cannot hold comes off health.
+// Health and shield after `dano` (Danos::Repartir), with health held at 0 and the death it brings. Damage
+// that is not a positive number changes nothing.
 struct Resultado {
     float Vida = 0.0f, Escudo = 0.0f;
     bool Roto = false;   // the shield was up and this blow took it down

@@ -86,6 +86,8 @@ float DanoGolpe(int arma, bool asesinato) {
 
 Reparto Repartir(float escudo, float vida, float dano) {
     Reparto r{escudo, vida, false};
+    // A negative or non-numeric damage would heal or poison both values.
+    if (!(dano > 0.0f)) return r;
     if (r.Escudo > 0.0f) {
         r.Escudo -= dano;
         if (r.Escudo <= 0.0f) {

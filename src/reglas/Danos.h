@@ -75,7 +75,9 @@ struct Reparto {
     float Vida = 0.0f;
     bool Roto = false; // the shield was up and this damage took it to zero
 };
-// What damage does to shield and health: the shield takes it first and any excess goes to health.
+// What damage does to shield and health: the shield takes it first and any excess goes to health (which may
+// go below 0; the caller decides what death is). The one shield-first rule: the match server's
+// Combate::Aplicar is built on it. Damage that is not a positive number changes nothing.
 Reparto Repartir(float escudo, float vida, float dano);
 
 } // namespace Danos

@@ -363,6 +363,32 @@ std::string Voz(int id, std::string_view base64) {
     return s;
 }
 
+std::string Xp(const Progreso::Resultado& r) {
+    std::string s = Inicio("xp");
+    Clave(s, "ganada");
+    Entero(s, r.Ganada);
+    Clave(s, "gano");
+    s += r.Gano ? '1' : '0';
+    Clave(s, "bajas");
+    Entero(s, r.Bajas);
+    Clave(s, "antes");
+    Entero(s, r.Antes);
+    Clave(s, "nivel");
+    Entero(s, r.Nivel);
+    Clave(s, "xpNivel");
+    Entero(s, r.XpNivel);
+    Clave(s, "xpTramo");
+    Entero(s, r.XpTramo);
+    Clave(s, "nuevoRango");
+    s += r.NuevoRango ? '1' : '0';
+    Clave(s, "nombre");
+    Texto(s, r.Nombre);
+    Clave(s, "ventaja");
+    Texto(s, r.Ventaja);
+    Cerrar(s);
+    return s;
+}
+
 std::string Arma(int punto, int id, bool disponible, int tipo) {
     std::string s = Inicio("arma");
     Clave(s, "k");

@@ -6,6 +6,7 @@
 
 #include "platform/util/Vec.h"
 #include "reglas/MensajesServidor.h"
+#include "reglas/Progreso.h"
 
 #include <optional>
 #include <span>
@@ -58,6 +59,8 @@ std::string Oleada(int n, int bono);
 std::string Fin(std::string_view titulo, std::string_view texto, int reinicio);
 std::string Accion(int id, std::string_view accion);
 std::string Voz(int id, std::string_view base64);
+// The experience report of the match that just ended, for one person.
+std::string Xp(const Progreso::Resultado& r);
 std::string Arma(int punto, int id, bool disponible, int tipo);
 std::string Aviso(std::string_view texto, bool grande);
 std::string Entra(int id, std::string_view apodo);

@@ -56,7 +56,7 @@ Cuenta Jugar(servidor::Dificultad nivel, float segundos, std::function<void(cons
     cfg.Semilla = 1234;
     Sala sala("s", Modo::Todos, servidor::Mapa::Valle(), cfg, c);
     c.persona = sala.SiguienteId();
-    sala.Unir({"Quieto", 0, 0});
+    sala.Unir({"Quieto", 0, 0, ""});
     const vec3 aqui = servidor::Mapa::Valle().Suelo(0.0f, 6.0f);
     int ticks = static_cast<int>(segundos * 12.0f);
     for (int i = 0; i < ticks; i++) {
@@ -116,7 +116,7 @@ TEST(BotsTest, EnCooperativoAcompananYAbatenAliens) {
     cfg.Minimo = 3;
     cfg.Semilla = 55;
     Sala sala("c", Modo::Coop, servidor::Mapa::Valle(), cfg, c);
-    int persona = sala.Unir({"Quieta", 0, 0});
+    int persona = sala.Unir({"Quieta", 0, 0, ""});
     const vec3 aqui = servidor::Mapa::Valle().Suelo(0.0f, 6.0f);
     float lejos = 0.0f;
     int muestras = 0;

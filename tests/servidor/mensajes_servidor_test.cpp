@@ -1,14 +1,17 @@
 // The server's writers read back by the client's own reader, and the server's reader of every text the
 // client writes: the two directions of the wire agree field for field.
 #include "reglas/Combate.h"
+#include "reglas/Danos.h"
 #include "reglas/EscrituraServidor.h"
 #include "reglas/LecturaCliente.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
+#include "reglas/Progreso.h"
 #include "reglas/PuntosMundo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -107,6 +110,27 @@ TEST(MensajesServidorTest, CadaMensajeSeLeeConLosMismosValores) {
     EXPECT_EQ(Leido<MsgArma>(MsgServidor::Arma(2, 5, false, 3), "arma").tipo, 3);
     EXPECT_EQ(Leido<MsgGolpeado>(MsgServidor::Golpeado(1, 30, {0, 0, 0}, true), "golpeado").roto, 1);
     EXPECT_EQ(Leido<MsgOleada>(MsgServidor::Oleada(2, 250), "oleada").bono, 250);
+    auto v = Leido<MsgVoz>(MsgServidor::Voz(6, "gAB/"), "voz");
+    EXPECT_EQ(v.id, 6);
+    EXPECT_EQ(*v.d, "gAB/");
+
+    // The experience report, every field where the client's reader looks for it.
+    Progreso::Resultado r = Progreso::Calcular(Progreso::Inicio(2) + 10, Progreso::Tramo(2), true, 7);
+    const std::string xpTexto = MsgServidor::Xp(r);
+    EXPECT_EQ(xpTexto, "{\"t\":\"xp\",\"ganada\":500,\"gano\":1,\"bajas\":7,\"antes\":2,\"nivel\":3,\"xpNivel\":10,"
+                       "\"xpTramo\":600,\"nuevoRango\":1,\"nombre\":\"Plata I\",\"ventaja\":\"sensibilidad de mira\"}");
+    auto xp = Leido<MsgXp>(xpTexto, "xp");
+    EXPECT_EQ(xp.ganada, 500);
+    EXPECT_EQ(xp.gano, 1);
+    EXPECT_EQ(xp.bajas, 7);
+    EXPECT_EQ(xp.antes, 2);
+    EXPECT_EQ(xp.nivel, 3);
+    EXPECT_EQ(xp.xpNivel, 10);
+    EXPECT_EQ(xp.xpTramo, 600);
+    EXPECT_EQ(xp.nuevoRango, 1);
+    EXPECT_EQ(*xp.nombre, "Plata I");
+    EXPECT_EQ(*xp.ventaja, "sensibilidad de mira");
+
     auto salas = Msg::LeerSalas(MsgServidor::Salas({1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(salas);
     EXPECT_EQ(salas->escolta, 6);
@@ -174,6 +198,23 @@ TEST(MensajesServidorTest, ElEscudoAbsorbePrimeroYLosMaximosSonLosDelCatalogo) {
     EXPECT_TRUE(m.Muerto);
     EXPECT_FLOAT_EQ(m.Vida, 0.0f);
     EXPECT_FALSE(Combate::Aplicar(100.0f, 0.0f, 5.0f).Roto);
+    // One shield-first rule: the server's blow is the local player's split, with health held at 0, and a
+    // damage that is no positive number changes nothing on either side.
+    const float golpes[][3] = {
+        {100, 20, 30}, {100, 50, 30}, {40, 0, 30},     {10, 30, 30},
+        {5, 5, 500},   {100, 100, 0}, {100, 100, -40}, {100, 100, std::numeric_limits<float>::quiet_NaN()}};
+    for (const auto& g : golpes) {
+        Combate::Resultado c = Combate::Aplicar(g[0], g[1], g[2]);
+        Danos::Reparto d = Danos::Repartir(g[1], g[0], g[2]);
+        EXPECT_FLOAT_EQ(c.Escudo, d.Escudo) << g[0] << " " << g[1] << " " << g[2];
+        EXPECT_FLOAT_EQ(c.Vida, std::max(d.Vida, 0.0f)) << g[0] << " " << g[1] << " " << g[2];
+        EXPECT_EQ(c.Roto, d.Roto);
+        EXPECT_EQ(c.Muerto, d.Vida <= 0.0f);
+        if (!(g[2] > 0.0f)) {
+            EXPECT_FLOAT_EQ(d.Escudo, g[1]);
+            EXPECT_FLOAT_EQ(d.Vida, g[0]);
+        }
+    }
     EXPECT_FLOAT_EQ(Combate::DanoMaximo(3), 300.0f);           // sniper head shot
     EXPECT_FLOAT_EQ(Combate::DanoMaximo(0), 39.0f);            // rifle head shot
     EXPECT_FLOAT_EQ(Combate::DanoMaximo(2), 26.0f * 8 * 1.5f); // every pellet a head hit

@@ -3,11 +3,18 @@
 // the server goes on serving the others.
 #include "ClientePrueba.h"
 
+#include "platform/util/Digest.h"
+#include "servidor/Almacen.h"
 #include "servidor/Servidor.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -275,6 +282,119 @@ TEST(ProtocoloTest, PararCierraCadaSocketConIdaYNoDejaHilos) {
     parar.join();
     EXPECT_FALSE(s->srv.EnMarcha());
     s.reset();
+}
+
+// --- Voice and experience ---
+// Every text of type `tipo` that arrives within `segundos`.
+std::vector<Json> Todos(Cliente& c, const std::string& tipo, double segundos) {
+    std::vector<Json> v;
+    auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
+    while (std::chrono::steady_clock::now() < fin) {
+        double queda = std::chrono::duration<double>(fin - std::chrono::steady_clock::now()).count();
+        auto j = c.Esperar(tipo, std::max(queda, 0.01));
+        if (j) v.push_back(*j);
+    }
+    return v;
+}
+
+TEST(ProtocoloTest, LaVozPasaConTopeSinVolverAlQueHablaNiLlegarAQuienLoSilencio) {
+    servidor::Almacen almacen("");
+    almacen.Silenciar(almacen.Identidad("tok-bea"), "Ana", true);
+    servidor::Opciones o;
+    o.Bots = 0;
+    o.Progreso = &almacen;
+    ServidorDePrueba s(o);
+    Cliente a, b, c;
+    ASSERT_TRUE(a.Conectar(s.Puerto(), Ws("todos", "Ana", 48, "&tok=tok-ana")));
+    auto holaA = a.Esperar("hola");
+    ASSERT_TRUE(b.Conectar(s.Puerto(), Ws("todos", "Bea", 48, "&tok=tok-bea")));
+    auto holaB = b.Esperar("hola");
+    ASSERT_TRUE(c.Conectar(s.Puerto(), Ws("todos", "Carla")));
+    ASSERT_TRUE(holaA && holaB && c.Esperar("hola"));
+
+    // A burst of 40 chunks (faster than anyone speaks): about one second's worth is relayed, the socket
+    // stays open and the rest is dropped.
+    const std::string trozo = digest::base64Encode(std::string(1280, '\x7f'));
+    for (int i = 0; i < 40; i++) ASSERT_TRUE(a.Enviar(MsgCliente::Voz(trozo)));
+    auto oidas = Todos(c, "voz", 1.5);
+    EXPECT_GE(oidas.size(), 16u);
+    EXPECT_LE(oidas.size(), 18u);
+    for (const Json& v : oidas) {
+        EXPECT_EQ(v["id"], (*holaA)["id"]);
+        EXPECT_EQ(v["d"], trozo);
+    }
+    EXPECT_TRUE(Todos(b, "voz", 0.3).empty()); // Bea muted Ana
+    EXPECT_TRUE(Todos(a, "voz", 0.3).empty()); // never back to the speaker
+    EXPECT_TRUE(a.Esperar("s"));
+    EXPECT_FALSE(a.Cerrado());
+
+    // Bea is heard by both others.
+    ASSERT_TRUE(b.Enviar(MsgCliente::Voz(trozo)));
+    auto va = a.Esperar("voz");
+    auto vc = c.Esperar("voz");
+    ASSERT_TRUE(va && vc);
+    EXPECT_EQ((*va)["id"], (*holaB)["id"]);
+    EXPECT_EQ((*vc)["id"], (*holaB)["id"]);
+}
+
+TEST(ProtocoloTest, AlFinDeLaRondaLlegaLaExperienciaYLaCuentaQuedaEnLosDatos) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("tarvok-datos-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string id = digest::sha256Hex("tok-ana");
+    // Ana has played before: level 2.
+    std::ofstream(dir / servidor::Almacen::ArchivoProgreso)
+        << R"({"version":1,"jugadores":{")" << id << R"(":{"xp":1000,"partidas":3,"bajas":9,"victorias":1}}})";
+
+    servidor::Opciones o;
+    o.Bots = 2;
+    o.Datos = dir.string();
+    o.DuracionRonda = 2.0f;
+    o.Reinicio = 1.0f;
+    {
+        ServidorDePrueba s(o);
+        Cliente a;
+        ASSERT_TRUE(a.Conectar(s.Puerto(), Ws("todos", "Ana", 48, "&tok=tok-ana")));
+        auto hola = a.Esperar("hola");
+        ASSERT_TRUE(hola);
+        auto lista = a.Esperar("lista");
+        ASSERT_TRUE(lista);
+        for (size_t i = 0; i < (*lista)["ids"].size(); i++)
+            if ((*lista)["ids"][i] == (*hola)["id"]) EXPECT_EQ((*lista)["rangos"][i], 2);
+
+        int total = 1000;
+        for (int ronda = 0; ronda < 2; ronda++) {
+            ASSERT_TRUE(a.Esperar("fin", 5.0)) << ronda;
+            auto xp = a.Esperar("xp", 1.0);
+            ASSERT_TRUE(xp) << ronda;
+            std::string texto = xp->dump(), t;
+            auto m = std::get<MsgXp>(Msg::Leer(texto, t));
+            EXPECT_EQ(m.antes, Progreso::NivelDe(total));
+            total += m.ganada;
+            EXPECT_EQ(m.nivel, Progreso::NivelDe(total));
+            EXPECT_EQ(m.xpNivel, total - Progreso::Inicio(m.nivel));
+            EXPECT_EQ(m.xpTramo, Progreso::Tramo(m.nivel));
+            EXPECT_EQ(*m.nombre, Progreso::Nombre(m.nivel));
+            if (ronda == 0) EXPECT_EQ(m.antes, 2);
+        }
+    }
+    // The server stopped: both rounds are on disk, under the token's digest and not the token.
+    std::ifstream f(dir / servidor::Almacen::ArchivoProgreso);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    auto j = json::parse(ss.str());
+    ASSERT_TRUE(j) << ss.str();
+    EXPECT_EQ((*j)["jugadores"][id]["partidas"], 5);
+    EXPECT_GE((*j)["jugadores"][id]["xp"].get<int>(), 1000);
+    EXPECT_EQ(ss.str().find("tok-ana"), std::string::npos);
+    std::ifstream e(dir / servidor::Almacen::ArchivoEstadisticas);
+    std::stringstream se;
+    se << e.rdbuf();
+    auto est = json::parse(se.str());
+    ASSERT_TRUE(est) << se.str();
+    EXPECT_GE((*est)["modos"]["todos"]["rondas"].get<int>(), 2);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // One room without sockets: what it says to whom, its authority over health, shield, deaths and respawns,
 // the checks that drop impossible hit reports, weapon points, bots filling and leaving, and co-op waves.
+#include "platform/util/Digest.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
+#include "reglas/Progreso.h"
+#include "servidor/Almacen.h"
 #include "servidor/Mapa.h"
 #include "servidor/Sala.h"
 
@@ -39,15 +42,34 @@ struct SalaDePrueba : ::testing::Test {
     Registro r;
     std::unique_ptr<Sala> sala;
 
-    void Abrir(Modo m, int minimo = 0) {
+    void Abrir(Modo m, int minimo = 0, servidor::Progresion* progreso = nullptr) {
         servidor::ConfigSala c;
         c.Minimo = minimo;
         c.Semilla = 7;
+        c.Progreso = progreso;
         sala = std::make_unique<Sala>("sala-1", m, servidor::Mapa::Valle(), c, r);
     }
-    int Unir(const std::string& apodo) {
+    int Unir(const std::string& apodo, const std::string& identidad = "") {
         r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1});
+        return sala->Unir({apodo, 1, 1, identidad});
+    }
+    // Ana kills Bea `n` times from 10 m, each time once Bea is back.
+    void Matar(int a, int b, int n) {
+        for (int i = 0; i < n; i++) {
+            sala->PonerPosicion(a, {0.0f, 0.0f, 0.0f});
+            sala->PonerPosicion(b, {10.0f, 0.0f, 0.0f});
+            sala->Recibir(a, MsgCliente::Golpe(b, 300.0f, 3, true));
+            Pasos(3.2f);
+        }
+    }
+    // The position of the first text of type `tipo` that person `id` heard; -1 when none.
+    int Indice(int id, const std::string& tipo) {
+        for (size_t i = 0; i < r.textos[id].size(); i++) {
+            std::string t;
+            Msg::Leer(r.textos[id][i], t);
+            if (t == tipo) return static_cast<int>(i);
+        }
+        return -1;
     }
     Sala::Vista Ver(int id) {
         for (const auto& v : sala->Jugadores())
@@ -394,6 +416,134 @@ TEST_F(SalaDePrueba, LosAliensCaminanHaciaElJugadorYDisparanPlasma) {
     // Plasma the player's game reports as taken is applied, by hostile forces.
     sala->Recibir(a, MsgCliente::Dano(12.0f, Msg::V(p.o), 4));
     EXPECT_LT(Ver(a).Escudo, 100.0f);
+}
+
+// --- Experience ---
+TEST_F(SalaDePrueba, AlFinDeLaRondaCadaPersonaOyeSuExperienciaDespuesDelFin) {
+    Abrir(Modo::Todos, 4);
+    int a = Unir("Ana"), b = Unir("Bea");
+    Pasos(30.0f);
+    Matar(a, b, 3);
+    const int bajas = Ver(a).Bajas;
+    ASSERT_GE(bajas, 3);
+    r.Olvidar();
+    sala->TerminarYa();
+
+    // "fin" first: the client clears its last report when the end board comes.
+    ASSERT_GE(Indice(a, "fin"), 0);
+    ASSERT_GT(Indice(a, "xp"), Indice(a, "fin"));
+    ASSERT_GT(Indice(b, "xp"), Indice(b, "fin"));
+    EXPECT_EQ(sala->Contadores().XpEnviadas, 2u); // people only, not the two bots
+    auto xa = std::get<MsgXp>(r.De(a, "xp").at(0));
+    auto xb = std::get<MsgXp>(r.De(b, "xp").at(0));
+    EXPECT_EQ(xa.gano, 1);
+    EXPECT_EQ(xa.bajas, bajas);
+    EXPECT_EQ(xb.gano, 0);
+    EXPECT_EQ(xb.bajas, Ver(b).Bajas);
+    // Kills, time and the win: Ana has played about 40 s with three kills more than Bea.
+    EXPECT_GE(xa.ganada - xb.ganada, 3 * Progreso::PorBaja + Progreso::PorVictoria);
+    EXPECT_GE(xb.ganada, 5);
+    EXPECT_EQ(xa.xpTramo, Progreso::Tramo(xa.nivel));
+    EXPECT_EQ(*xa.nombre, Progreso::Nombre(xa.nivel));
+
+    // The roster that follows carries the levels; bots show one as well.
+    auto lista = std::get<MsgLista>(r.De(a, "lista").back());
+    ASSERT_TRUE(lista.rangos);
+    for (size_t i = 0; i < lista.ids->size(); i++) {
+        EXPECT_GE((*lista.rangos)[i], 0);
+        if ((*lista.ids)[i] == a) EXPECT_EQ((*lista.rangos)[i], xa.nivel);
+    }
+    // Ending twice is once.
+    sala->TerminarYa();
+    EXPECT_EQ(sala->Contadores().XpEnviadas, 2u);
+}
+
+TEST_F(SalaDePrueba, ConCuentaLaExperienciaSeGuardaYSinCuentaSeSumaSoloEnLaSala) {
+    servidor::Almacen almacen("");
+    almacen.Sumar("cuenta-ana", Progreso::Inicio(2) + 40, {});
+    Abrir(Modo::Todos, 0, &almacen);
+    int a = Unir("Ana", "cuenta-ana"), b = Unir("Bea");
+    // The roster shows the stored level from the start.
+    auto lista = std::get<MsgLista>(r.De(a, "lista").back());
+    EXPECT_EQ((*lista.rangos)[0], 2);
+
+    int ganadaBea = 0;
+    for (int ronda = 0; ronda < 2; ronda++) {
+        r.Olvidar();
+        Pasos(60.0f);
+        Matar(a, b, 1);
+        sala->TerminarYa();
+        auto xa = std::get<MsgXp>(r.De(a, "xp").at(0));
+        auto xb = std::get<MsgXp>(r.De(b, "xp").at(0));
+        if (ronda == 0) EXPECT_EQ(xa.antes, 2);
+        // Bea's experience without an account grows round after round inside this room.
+        EXPECT_EQ(xb.nivel * 1000000 + xb.xpNivel, [&] {
+            Progreso::Resultado e = Progreso::Calcular(ganadaBea, xb.ganada, false, 0);
+            return e.Nivel * 1000000 + e.XpNivel;
+        }());
+        ganadaBea += xb.ganada;
+        Pasos(10.5f); // the next round
+    }
+    const servidor::Almacen::Registro ra = almacen.De("cuenta-ana");
+    EXPECT_EQ(ra.Partidas, 3);
+    EXPECT_GE(ra.Bajas, 2);
+    EXPECT_GT(ra.Xp, Progreso::Inicio(2) + 40);
+    EXPECT_EQ(almacen.De("").Partidas, 0); // nothing kept for Bea
+    EXPECT_EQ(almacen.DeModo(Modo::Todos).Rondas, 2);
+    EXPECT_EQ(almacen.DeModo(Modo::Todos).Personas, 4);
+}
+
+// --- Voice ---
+std::string Trozo(size_t bytes) {
+    std::string b(bytes, '\x55');
+    return digest::base64Encode(b);
+}
+
+TEST_F(SalaDePrueba, LaVozLlegaALosDemasNuncaAlQueHablaNiAQuienLoSilencio) {
+    servidor::Almacen almacen("");
+    almacen.Silenciar("cuenta-bea", "Ana", true);
+    Abrir(Modo::Todos, 3, &almacen);
+    int a = Unir("Ana"), b = Unir("Bea", "cuenta-bea"), c = Unir("Carla");
+    r.Olvidar();
+    const std::string d = Trozo(1280);
+    sala->Recibir(a, MsgCliente::Voz(d));
+    EXPECT_TRUE(r.De(a, "voz").empty());
+    EXPECT_TRUE(r.De(b, "voz").empty());
+    ASSERT_EQ(r.De(c, "voz").size(), 1u);
+    auto v = std::get<MsgVoz>(r.De(c, "voz")[0]);
+    EXPECT_EQ(v.id, a);
+    EXPECT_EQ(*v.d, d);
+    // Bea muted only Ana.
+    sala->Recibir(c, MsgCliente::Voz(d));
+    EXPECT_EQ(r.De(b, "voz").size(), 1u);
+    EXPECT_EQ(r.De(a, "voz").size(), 1u);
+    EXPECT_EQ(sala->Contadores().VocesEnviadas, 3u);
+}
+
+TEST_F(SalaDePrueba, LaVozDeMasOMalFormadaSeDescartaYSeCuenta) {
+    Abrir(Modo::Todos);
+    int a = Unir("Ana"), b = Unir("Bea");
+    r.Olvidar();
+    const std::string d = Trozo(1280);
+    ASSERT_EQ(d.size(), Sala::MaxVoz);
+    for (int i = 0; i < 40; i++) sala->Recibir(a, MsgCliente::Voz(d));
+    EXPECT_EQ(r.De(b, "voz").size(), 16u); // one second's worth
+    EXPECT_EQ(sala->Contadores().VocesDescartadas, 24u);
+    // The bucket refills with time.
+    Pasos(0.5f);
+    for (int i = 0; i < 40; i++) sala->Recibir(a, MsgCliente::Voz(d));
+    EXPECT_NEAR(static_cast<double>(r.De(b, "voz").size()), 16.0 + 8.0, 1.0);
+
+    Pasos(2.0f);
+    const size_t antes = r.De(b, "voz").size();
+    const uint64_t descartadas = sala->Contadores().VocesDescartadas;
+    for (const std::string& malo : {Trozo(1283), std::string("no es base64!"), std::string(), std::string("QUJD=")})
+        sala->Recibir(a, MsgCliente::Voz(malo));
+    EXPECT_EQ(r.De(b, "voz").size(), antes);
+    EXPECT_EQ(sala->Contadores().VocesDescartadas, descartadas + 4);
+    // A good chunk still goes through afterwards.
+    sala->Recibir(a, MsgCliente::Voz(d));
+    EXPECT_EQ(r.De(b, "voz").size(), antes + 1);
 }
 
 } // namespace
