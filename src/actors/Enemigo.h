@@ -33,9 +33,9 @@ public:
     // What one kind of alien is at wave n (the kind table). `mutante` only matters for elites; `jefe` puts
     // the boss's values on top of the mutant's.
     struct Ficha {
-        std::string Nombre;  // object name: "Grunon" or "Elite"
-        std::string Recurso; // body under "Personajes/"
-        float Escala = 1.0f; // body scale
+        std::string Nombre;   // object name: "Grunon" or "Elite"
+        std::string Recurso;  // body under "Personajes/"
+        float Escala = 0.72f; // body scale
         float Altura = 1.55f;
         float Velocidad = 3.4f; // m/s
         float Vida = 45.0f;
