@@ -370,12 +370,13 @@ Postura arriba(const Rig& rig, float /*t*/) {
     return p;
 }
 
-Postura recargar(const Rig& rig, float t) {
+// `agachar` 1 is the crouched variant: the chest keeps the crouch's lean over the knees.
+Postura recargar(const Rig& rig, float t, float agachar = 0.0f) {
     Postura p = arriba(rig, t);
     // The support hand goes down to the belt for a magazine and back up to the weapon.
     float bajar = suave(0.15f, 0.55f, t) * (1.0f - suave(1.0f, 1.55f, t));
     float meter = suave(1.45f, 1.75f, t) * (1.0f - suave(1.8f, 2.1f, t));
-    torso(p, 3.0f + 8.0f * bajar, 8.0f - 6.0f * bajar, 18.0f * bajar + 10.0f * meter);
+    torso(p, 3.0f + 15.0f * agachar + 8.0f * bajar, 8.0f - 6.0f * bajar, 18.0f * bajar + 10.0f * meter);
     brazo(p, true, 60.0f + 20.0f * bajar, 40.0f - 45.0f * bajar, 60.0f - 30.0f * bajar + 20.0f * meter);
     return p;
 }
@@ -499,6 +500,7 @@ void arte::Animaciones(Paquete& pq) {
         {{"golpe", 0.9f, [](float t) { return golpe(rig, t); }}, false},
         {{"impacto", 0.55f, [](float t) { return impacto(rig, t); }}, false},
         {{"disparar", 0.25f, [](float t) { return disparar(rig, t); }}, false},
+        {{"recargar_agachado", 2.2f, [](float t) { return recargar(rig, t, 1.0f); }}, false},
     };
     for (const Entrada& c : clips) e.Animaciones.push_back(muestrear(c.clip, nodos, c.bucle));
     pq.Modelo("Personajes/Soldado", e);

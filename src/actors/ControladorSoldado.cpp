@@ -20,6 +20,7 @@ struct Ids {
     int manejando = Animator::id("manejando");
     int disparar = Animator::id("disparar"), recargar = Animator::id("recargar"), granada = Animator::id("granada");
     int golpe = Animator::id("golpe"), impacto = Animator::id("impacto");
+    int agachadoArriba = Animator::id("agachadoArriba");
 };
 
 const Ids& ids() {
@@ -64,8 +65,11 @@ LayerChoice arriba(Animator& a) {
                                             {k.golpe, C::Golpe},
                                             {k.impacto, C::Impacto},
                                             {k.disparar, C::Disparar}};
-    for (auto [trigger, estado] : disparos)
-        if (a.consumeTrigger(trigger)) return {estado, 0.08f, true};
+    for (auto [trigger, estado] : disparos) {
+        if (!a.consumeTrigger(trigger)) continue;
+        if (estado == C::Recargar && a.getBool(k.agachadoArriba)) estado = C::RecargarAgachado;
+        return {estado, 0.08f, true};
+    }
     int ahora = a.currentState(1);
     if (ahora != C::Nada && a.normalizedTime(1) >= 1.0f) return {C::Nada, 0.2f, false};
     return {ahora, 0.2f, false};
@@ -164,7 +168,8 @@ std::shared_ptr<const AnimatorController> ControladorSoldado::Construir(Skeleton
                  estado("Recargar", "recargar", false),
                  estado("Granada", "granada", false),
                  estado("Golpe", "golpe", false),
-                 estado("Impacto", "impacto", false)};
+                 estado("Impacto", "impacto", false),
+                 estado("RecargarAgachado", "recargar_agachado", false)};
     c->layers = {std::move(l0), std::move(l1)};
     if (falta) return nullptr;
     return c;

@@ -35,7 +35,8 @@ public:
         Aterrizar,
     };
     // Action-layer states.
-    enum Arriba { Nada, Disparar, Recargar, Granada, Golpe, Impacto };
+    // RecargarAgachado: the reload of a crouched body, leaning with the crouch instead of standing up.
+    enum Arriba { Nada, Disparar, Recargar, Granada, Golpe, Impacto, RecargarAgachado };
 
     // The shared controller, or null when the asset is missing or unusable.
     static std::shared_ptr<const AnimatorController> Cargar();

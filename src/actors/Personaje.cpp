@@ -169,6 +169,8 @@ Personaje& Personaje::Crear(Transform* padre, const std::string& recurso, vec4 c
         Animator& an = o.get<Animator>() ? *o.get<Animator>() : o.add<Animator>();
         an.setup(p.controlador, p.rig, p.esqueleto, std::move(huesos));
         an.applyRootMotion = false;
+        float alto = p.esqueleto.hipsHeight();
+        if (alto > 0.01f) b.escalaPaso = std::clamp(p.controlador->source.hipsHeight() / alto, 0.25f, 4.0f);
         an.culling = soloSombra ? Animator::Culling::AlwaysAnimate : Animator::Culling::CullWhenInvisible;
         b.an = &an;
         Personaje* yo = &b;

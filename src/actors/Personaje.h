@@ -63,6 +63,7 @@ public:
     bool ArmaVisible() const;
     bool EsVisible() const { return visible; } // as the last Visible left it (a dead body hides itself)
     float Cadera() const { return cadera; }
+    float EscalaPaso() const { return escalaPaso; }
     int ArmaTipo() const { return armaTipo; }
     float OcultarEn() const { return ocultarEn; }
     float PesoArriba() const { return pesoArriba; }
@@ -120,5 +121,6 @@ private:
     float bajada = 0.0f;    // m the hips are lowered for the feet on uneven ground
     float pesoPies = 0.0f;  // 0-1 weight of the feet's ground goals
     quat giroPie[2] = {quat(1.0f, 0.0f, 0.0f, 0.0f), quat(1.0f, 0.0f, 0.0f, 0.0f)}; // feet as posed, before IK
-    float pasoMover = 0.0f; // s, the frame time of the last Mover (the IK pass eases with it)
+    float pasoMover = 0.0f;  // s, the frame time of the last Mover (the IK pass eases with it)
+    float escalaPaso = 1.0f; // the clips' rig's hip height over this body's: speeds in the clips' strides
 };

@@ -84,7 +84,9 @@ void Personaje::Mover(vec3 velMundo, bool agachar, float mirar, bool enAire, boo
         cadera = math::moveTowardsAngle(cadera, b, 260.0f * dt);
         cadera = envolver(cadera);
         // 3. The legs walk in the hips' frame.
-        vec3 piernas = math::angleAxis(-cadera, math::kUp) * v;
+        // The clips were made on the soldier's legs: a body with longer legs covers more ground per step, so
+        // its velocity is told in soldier strides and its feet keep to the ground instead of sliding.
+        vec3 piernas = math::angleAxis(-cadera, math::kUp) * v * escalaPaso;
         float damp = std::max(dt, 0.0001f);
         an->setFloat(k.vx, piernas.x, 0.12f, damp);
         an->setFloat(k.vz, piernas.z, 0.12f, damp);
@@ -145,7 +147,7 @@ void Personaje::Mover(vec3 velMundo, bool agachar, float mirar, bool enAire, boo
         // 11. Stride.
         velocidad = s;
         pasos += (agachar ? 2.4f : 1.7f) * s * dt;
-        an->setFloat(k.ritmo, std::max(1.0f, s / (agachar ? 1.95f : 6.9f)));
+        an->setFloat(k.ritmo, std::max(1.0f, s * escalaPaso / (agachar ? 1.95f : 6.9f)));
         // 12. The flinch fades.
         retroceso = math::moveTowards(retroceso, 0.0f, 4.0f * dt);
     }

@@ -4,6 +4,7 @@
 // hiding in the plane and standing up again on respawn.
 #include "cuerpos_fixture.h"
 
+#include "actors/ControladorSoldado.h"
 #include "actors/CuerpoJugador.h"
 #include "actors/Personaje.h"
 #include "platform/anim/Animator.h"
@@ -220,21 +221,22 @@ TEST_F(CuerpoPropio, DisparoRecargaGranadaGolpeEImpactoSuenanEnElCuerpo) {
         std::function<void()> hacer;
         const char* accion;
         bool agachadoArriba;
+        int estado; // the action layer's state it plays
     };
     Jugador* j = jugador;
     const Caso casos[] = {
-        {"disparo", [this] { Pulsar(&Mando::DisparoPulsado); }, "disparar", false},
+        {"disparo", [this] { Pulsar(&Mando::DisparoPulsado); }, "disparar", false, ControladorSoldado::Disparar},
         {"recarga agachado",
          [this, j] {
              Pulsar(&Mando::Agachar);
              j->ArmaEnMano()->EnCargador = 3;
              Pulsar(&Mando::Recargar);
          },
-         "recargar", true},
-        {"granada", [this] { Pulsar(&Mando::Granada); }, "granada", false},
-        {"golpe", [this] { Pulsar(&Mando::Golpe); }, "golpe", false},
+         "recargar", true, ControladorSoldado::RecargarAgachado},
+        {"granada", [this] { Pulsar(&Mando::Granada); }, "granada", false, ControladorSoldado::Granada},
+        {"golpe", [this] { Pulsar(&Mando::Golpe); }, "golpe", false, ControladorSoldado::Golpe},
         {"impacto", [j] { j->EfectoGolpe(j->transform().position() + vec3(3.0f, 0.0f, 0.0f), false); }, "impacto",
-         false},
+         false, ControladorSoldado::Impacto},
     };
     for (const Caso& c : casos) {
         jugador->Reiniciar(vec3(0.0f, Piso, 0.0f), 0.0f, true);
@@ -243,6 +245,8 @@ TEST_F(CuerpoPropio, DisparoRecargaGranadaGolpeEImpactoSuenanEnElCuerpo) {
         EXPECT_EQ(P().UltimaAccion(), c.accion) << c.nombre;
         EXPECT_TRUE(P().AccionEnCurso()) << c.nombre;
         EXPECT_EQ(Bool("agachadoArriba"), c.agachadoArriba) << c.nombre;
+        Fotogramas(2);
+        EXPECT_EQ(P().Animador()->currentState(1), c.estado) << c.nombre;
     }
 }
 

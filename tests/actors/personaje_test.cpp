@@ -90,6 +90,51 @@ TEST_F(Cuerpos, CadaCuerpoDelPaqueteTieneEsqueletoHumanoYControlador) {
     }
 }
 
+// While a foot carries the body it stays where it was put down: the owner walks the body along, and the
+// lower foot's ground track during its stance is measured against the distance the body covered.
+TEST_F(Cuerpos, LosPiesNoPatinanAlAndarNiEnLosAliens) {
+    struct Caso {
+        const char* cuerpo;
+        float rapidez; // m/s: the soldiers' walk and sprint, the aliens' walks (grunt 3.4, elite 4.6)
+    };
+    const Caso casos[] = {{"swat", 1.8f},           {"swat", 4.8f},       {"ch05", 6.9f},
+                          {"alien_parasito", 3.4f}, {"alien_ch44", 4.6f}, {"alien_mutante", 4.6f}};
+    for (const Caso& c : casos) {
+        Personaje& p = crear(c.cuerpo, false);
+        Transform& dueno = *p.object().transform().parent();
+        vec3 vel(0.0f, 0.0f, c.rapidez);
+        auto andar = [&](int n, const std::function<void()>& medir) {
+            for (int i = 0; i < n; ++i) {
+                dueno.setPosition(dueno.position() + vel / 60.0f);
+                p.Mover(vel, false, 0.0f, false, false, 1.0f / 60.0f);
+                Paso(1.0f / 60.0f);
+                if (medir) medir();
+            }
+        };
+        andar(90, nullptr); // the gait settles
+        Transform* pies[2] = {p.Hueso(static_cast<int>(HumanBone::LeftFoot)),
+                              p.Hueso(static_cast<int>(HumanBone::RightFoot))};
+        float tobillo = 1e9f;
+        andar(120, [&] {
+            for (Transform* f : pies) tobillo = std::min(tobillo, f->position().y - dueno.position().y);
+        });
+        float patina = 0.0f, recorrido = 0.0f;
+        vec3 antes[2] = {pies[0]->position(), pies[1]->position()};
+        andar(120, [&] {
+            for (int k = 0; k < 2; ++k) {
+                vec3 ahora = pies[k]->position();
+                // On the ground this frame and the last: the foot should not move.
+                if (ahora.y - dueno.position().y < tobillo + 0.015f &&
+                    antes[k].y - dueno.position().y < tobillo + 0.03f)
+                    patina += glm::length(vec2(ahora.x - antes[k].x, ahora.z - antes[k].z));
+                antes[k] = ahora;
+            }
+            recorrido += c.rapidez / 60.0f;
+        });
+        EXPECT_LT(patina, 0.1f * recorrido) << c.cuerpo << " at " << c.rapidez;
+    }
+}
+
 TEST_F(Cuerpos, PonerArmaSoloCambiaPorArmasDeMano) {
     Personaje& p = crear("swat");
     p.PonerArma(0);

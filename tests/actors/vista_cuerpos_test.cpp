@@ -186,7 +186,9 @@ TEST_F(VistaCuerpos, CadaCuerpoEnCadaEstado) {
         for (int f = 0; f < fotogramas; ++f) {
             for (Personaje* p : cuerpos) pose.mover(*p, 1.0f / 60.0f);
             App::frame();
-            if (f == fotogramas / 2) ASSERT_TRUE(foto(std::string(pose.nombre) + "-a"));
+            if (f == fotogramas / 2) {
+                ASSERT_TRUE(foto(std::string(pose.nombre) + "-a"));
+            }
         }
         std::string png = salida(pose.nombre);
         ASSERT_TRUE(foto(pose.nombre));
