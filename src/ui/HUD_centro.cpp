@@ -15,6 +15,7 @@
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
 #include "ui/Iconos.h"
+#include "ui/Marcador.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +116,12 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
     // The full map the player opened, under the banners and instead of the prompts.
     if (MapaAbierto) MapaCompleto(w, h, jug, juego);
 
-    // 7. TODO(scoreboard): the scoreboard while FinTitulo is set or MostrarTabla is on.
+    // 7. The scoreboard while the end-of-round board is up or the player has it open; the report dialog
+    // closes with it.
+    if ((juego.FinTitulo && !juego.FinTitulo->empty()) || juego.MostrarTabla)
+        Marcador::Tabla(*this, {grande, normal, pequeno}, reportando, w, h, juego);
+    else
+        reportando.clear();
 
     // 8. Big banner, fading out over its last second. 9. Short notice.
     if (ahora < juego.MensajeHasta) {
