@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -248,8 +249,23 @@ TEST_F(Cuerpos, UnArchivoRotoOAusenteDaElCuerpoDeCapsulaConUnAviso) {
     std::string raiz = std::string(TARVOK_TEST_OUTPUT) + "/cuerpos-rotos";
     std::filesystem::create_directories(raiz + "/Personajes");
     std::ofstream(raiz + "/Personajes/roto.glb", std::ios::binary) << "glTF\x02\0\0\0basura";
+    // The pack's soldier with its left foot renamed: once so that no humanoid bone is left for it, once so
+    // that it is still the left foot but no longer the bone the controller's clips move.
+    std::ifstream leer(std::string(TARVOK_RESOURCES) + "/Personajes/swat.glb", std::ios::binary);
+    std::string glb((std::istreambuf_iterator<char>(leer)), std::istreambuf_iterator<char>());
+    ASSERT_NE(glb.find("\"name\":\"LeftFoot\""), std::string::npos);
+    for (auto [archivo, nuevo] : {std::pair{"sin_pie", "LeftFooX"}, std::pair{"pie_ajeno", "LEFTFOOT"}}) {
+        std::string copia = glb;
+        copia.replace(copia.find("\"name\":\"LeftFoot\""), 17, std::string("\"name\":\"") + nuevo + "\"");
+        std::ofstream(raiz + "/Personajes/" + archivo + ".glb", std::ios::binary) << copia;
+    }
     resources::addRoot(raiz);
-    for (const char* nombre : {"roto", "no_existe"}) {
+    struct Caso {
+        const char* nombre;
+        const char* motivo; // what the warning says is wrong
+    };
+    for (auto [nombre, motivo] : {Caso{"roto", "no se pudo leer"}, Caso{"no_existe", "no se encontró"},
+                                  Caso{"sin_pie", "LeftFoot"}, Caso{"pie_ajeno", "bone \"LeftFoot\""}}) {
         testing::internal::CaptureStderr();
         Personaje& p = crear(nombre);
         Personaje& otra = crear(nombre);
@@ -259,6 +275,7 @@ TEST_F(Cuerpos, UnArchivoRotoOAusenteDaElCuerpoDeCapsulaConUnAviso) {
         EXPECT_EQ(p.Animador(), nullptr);
         std::string archivo = std::string("\"Personajes/") + nombre + "\"";
         EXPECT_NE(avisos.find("[Personaje] " + archivo), std::string::npos) << avisos;
+        EXPECT_NE(avisos.find(motivo), std::string::npos) << avisos;
         // One warning per file, however many bodies use it.
         EXPECT_EQ(avisos.find("[Personaje] " + archivo), avisos.rfind("[Personaje] " + archivo)) << avisos;
         // Every call stays safe on it.
