@@ -136,10 +136,7 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
         std::vector<std::string> hablan;
         if (Voz::Hablando) hablan.push_back("tú");
         if (Voz::I) {
-            for (int id : Voz::I->QuienesHablan()) {
-                auto fila = juego.Marcador.find(id);
-                hablan.push_back(fila != juego.Marcador.end() ? fila->second.Apodo : "?");
-            }
+            for (int id : Voz::I->QuienesHablan()) hablan.push_back(juego.Nombre(id));
         }
         if (!hablan.empty()) {
             const float n = static_cast<float>(hablan.size());

@@ -87,6 +87,28 @@ TEST_F(Tactil, OnlineTheScoreboardButtonStaysAndTheTalkButtonNeedsAMicrophone) {
     Voz::Microfono = true;
     Pase();
     EXPECT_EQ(De(Iconos::Microfono.get()).size(), 1u);
+    auto encendido = [&] {
+        for (const auto& r : De(Textura("disco")))
+            if (Cerca(r.rect.center(), Controles::BHablar.centro, 0.01f) &&
+                std::abs(r.rect.width - 2.0f * Controles::BHablar.radio) < 0.01f)
+                return Cerca(r.color, {1.0f, 0.78f, 0.3f, 0.45f});
+        return false;
+    };
+    auto brillo = [&] {
+        for (const auto& r : De(Textura("disco")))
+            if (std::abs(r.rect.width - 2.6f * Controles::BHablar.radio) < 0.01f &&
+                Cerca(r.color, {0.3f, 1.0f, 0.45f, 0.35f}))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(encendido());
+    EXPECT_FALSE(brillo());
+    // While talking the button is lit, with a green glow round it.
+    Voz::Hablando = true;
+    Pase();
+    EXPECT_TRUE(encendido());
+    EXPECT_TRUE(brillo());
+    Voz::Hablando = false;
 
     // Dead outside battle royale: only pause, the scoreboard and talk remain.
     Yo().Vida = 0.0f;
