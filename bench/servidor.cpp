@@ -1,8 +1,10 @@
 // The match server's hot paths: one room tick with sixteen bots (the same room without bots, whose tick is
 // only the snapshot, is the baseline), and a full server of 64 such rooms at 12 Hz for 30 s, with one
 // client per room, reporting the CPU it takes (in cores) and the time from a client's message to the next
-// snapshot it receives (in ticks).
+// snapshot it receives (in ticks); and relaying one voice chunk to eleven listeners.
 #include "servidor/Servidor.h"
+#include "platform/util/Digest.h"
+#include "reglas/MensajesCliente.h"
 #include "servidor/Mapa.h"
 #include "servidor/Sala.h"
 
@@ -63,6 +65,31 @@ void BM_TickSala16Bots(benchmark::State& state) {
     Tick(state, 16);
 }
 BENCHMARK(BM_TickSala16Bots)->Unit(benchmark::kMicrosecond);
+
+// One voice chunk (1,280 mu-law bytes) from one of twelve people, read, checked and relayed to the other
+// eleven; the baseline is the same person's state message, which the room only reads and applies.
+void Recibir(benchmark::State& state, const std::string& texto) {
+    Sumidero s;
+    servidor::ConfigSala c;
+    c.Minimo = 0;
+    c.VocesPorSegundo = 1.0e9f; // the bench measures the relay, not the rate limit
+    servidor::Sala sala("banco", Modo::Todos, servidor::Mapa::Valle(), c, s);
+    int id = 0;
+    for (int i = 0; i < 12; i++) id = sala.Unir({"Banco" + std::to_string(i), 0, 0, ""});
+    for (auto _ : state) sala.Recibir(id, texto);
+    state.counters["descartadas"] = static_cast<double>(sala.Contadores().VocesDescartadas);
+    benchmark::DoNotOptimize(s.bytes);
+}
+
+void BM_RecibirEstado(benchmark::State& state) {
+    Recibir(state, MsgCliente::Estado({12.5f, 3.0f, -7.0f}, 90.0f, -4.5f, 0, 1, 123.456f));
+}
+BENCHMARK(BM_RecibirEstado)->Unit(benchmark::kMicrosecond);
+
+void BM_VozAOnce(benchmark::State& state) {
+    Recibir(state, MsgCliente::Voz(digest::base64Encode(std::string(1280, '\x5a'))));
+}
+BENCHMARK(BM_VozAOnce)->Unit(benchmark::kMicrosecond);
 
 // --- 64 rooms at 12 Hz ---
 struct Cliente {

@@ -30,6 +30,9 @@ void Entorno(Opciones& o) {
         return;
     }
     const Opciones& n = l.Opciones_;
+    if (n.Direccion != o.Direccion || n.Puerto != o.Puerto || !n.TlsCert.empty() || n.Agones)
+        logging::warn("Servidor", "TARVOK_SERVIDOR: el servidor integrado escucha solo en 127.0.0.1, sin TLS ni "
+                                  "Agones; esas opciones no se aplican");
     o.Bots = n.Bots;
     o.BotsCoop = n.BotsCoop;
     o.Nivel = n.Nivel;

@@ -6,6 +6,7 @@
 #include "platform/net/LoopbackServer.h"
 #include "platform/net/WebSocketClient.h"
 #include "servidor/Agones.h"
+#include "servidor/Embebido.h"
 #include "servidor/LineaServidor.h"
 #include "servidor/Servidor.h"
 
@@ -28,9 +29,10 @@ namespace {
 TEST(AutonomoTest, LaLineaDeOrdenesLeeCadaOpcionYRechazaLoMalo) {
     servidor::Linea l;
     std::string error;
-    ASSERT_TRUE(servidor::LeerLinea({"--puerto", "9000", "--direccion", "127.0.0.1", "--bots", "8", "--dificultad",
-                                     "dificil", "--max-salas", "10", "--agones", "--ruta", "/api"},
-                                    l, error))
+    ASSERT_TRUE(
+        servidor::LeerLinea({"--puerto", "9000", "--direccion", "127.0.0.1", "--bots", "8", "--dificultad", "dificil",
+                             "--max-salas", "10", "--agones", "--ruta", "/api", "--ronda", "90", "--reinicio", "4"},
+                            l, error))
         << error;
     EXPECT_EQ(l.Opciones_.Puerto, 9000);
     EXPECT_EQ(l.Opciones_.Direccion, "127.0.0.1");
@@ -39,10 +41,13 @@ TEST(AutonomoTest, LaLineaDeOrdenesLeeCadaOpcionYRechazaLoMalo) {
     EXPECT_EQ(l.Opciones_.MaxSalas, 10u);
     EXPECT_TRUE(l.Opciones_.Agones);
     EXPECT_EQ(l.Opciones_.Ruta, "/api");
+    EXPECT_EQ(l.Opciones_.DuracionRonda, 90.0f);
+    EXPECT_EQ(l.Opciones_.Reinicio, 4.0f);
 
     const std::vector<std::vector<std::string>> malas = {
-        {"--puerto", "70000"},   {"--puerto"},      {"--bots", "-1"},        {"--dificultad", "imposible"},
-        {"--tls-cert", "c.pem"}, {"--desconocida"}, {"--ruta", "sin-barra"}, {"--hilos", "0"},
+        {"--puerto", "70000"},   {"--puerto"},        {"--bots", "-1"},        {"--dificultad", "imposible"},
+        {"--tls-cert", "c.pem"}, {"--desconocida"},   {"--ruta", "sin-barra"}, {"--hilos", "0"},
+        {"--ronda", "5"},        {"--reinicio", "0"},
     };
     for (const auto& m : malas) {
         servidor::Linea x;
@@ -53,8 +58,27 @@ TEST(AutonomoTest, LaLineaDeOrdenesLeeCadaOpcionYRechazaLoMalo) {
     servidor::Linea ayuda;
     EXPECT_TRUE(servidor::LeerLinea({"--help"}, ayuda, error));
     EXPECT_TRUE(ayuda.Ayuda);
-    for (const char* f : {"--puerto", "--direccion", "--datos", "--tls-cert", "--tls-key", "--bots", "--agones"})
+    for (const char* f : {"--puerto", "--direccion", "--datos", "--tls-cert", "--tls-key", "--bots", "--agones",
+                          "--ronda", "--reinicio"})
         EXPECT_NE(servidor::Ayuda().find(f), std::string::npos) << f;
+}
+
+// The embedded server takes the round's flags from TARVOK_SERVIDOR but keeps to the loopback address.
+TEST(AutonomoTest, ElIntegradoTomaSusOpcionesDelEntornoYSigueEnLoopback) {
+    ::setenv("TARVOK_SERVIDOR", "--ronda 12 --bots 0 --direccion 0.0.0.0", 1);
+    const uint16_t puerto = servidor::Embebido::Arrancar();
+    ::unsetenv("TARVOK_SERVIDOR");
+    ASSERT_NE(puerto, 0);
+    EXPECT_EQ(servidor::Embebido::Base().rfind("http://127.0.0.1:", 0), 0u) << servidor::Embebido::Base();
+    prueba::Cliente c;
+    ASSERT_TRUE(c.Conectar(puerto, prueba::Ws("todos", "Ana")));
+    auto s = c.Esperar("s");
+    ASSERT_TRUE(s);
+    EXPECT_LE((*s)["segundos"].get<int>(), 12);
+    EXPECT_EQ((*s)["j"].size(), 12u); // one player: no bots
+    c.Cerrar();
+    servidor::Embebido::Parar();
+    EXPECT_TRUE(servidor::Embebido::Base().empty());
 }
 
 TEST(AutonomoTest, ConCertificadoSirveHttpsYWssYElClienteDelJuegoEntra) {

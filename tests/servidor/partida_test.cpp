@@ -49,13 +49,15 @@ struct Proceso {
     }
 };
 
-void Lanzar(Proceso& p, const servidor::Servidor& srv, const std::string& modo, const std::string& apodo,
-            const fs::path& d, int fotogramas) {
+// `base` empty: the game's own embedded server, with `entorno` as its TARVOK_SERVIDOR flags.
+void Lanzar(Proceso& p, const std::string& base, const std::string& modo, const std::string& apodo, const fs::path& d,
+            int fotogramas, const std::string& entorno = "") {
     std::ofstream(d / "guion.txt") << "0.2 raton izquierdo abajo\n0.3 raton izquierdo arriba\n1 tecla w abajo\n";
-    std::string cmd = "exec " + std::string(TARVOK_EXE) + " --sin-ventana --datos " + d.string() + " --apodo " + apodo +
-                      " --demo " + modo + " --servidor " + srv.Base() + " --guion " + (d / "guion.txt").string() +
-                      " --registro " + (d / "registro.jsonl").string() + " --fotogramas " + std::to_string(fotogramas) +
-                      " >" + (d / "salida.txt").string() + " 2>&1";
+    std::string cmd = (entorno.empty() ? std::string() : "TARVOK_SERVIDOR='" + entorno + "' ") + "exec " +
+                      std::string(TARVOK_EXE) + " --sin-ventana --datos " + d.string() + " --apodo " + apodo +
+                      " --demo " + modo + (base.empty() ? std::string() : " --servidor " + base) + " --guion " +
+                      (d / "guion.txt").string() + " --registro " + (d / "registro.jsonl").string() + " --fotogramas " +
+                      std::to_string(fotogramas) + " >" + (d / "salida.txt").string() + " 2>&1";
     p.pid = fork();
     if (p.pid == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -96,7 +98,7 @@ TEST(PartidaTest, ElJuegoEntraConBotsMuereAnteUnoYReaparece) {
     ASSERT_TRUE(srv.Arrancar(error)) << error;
     fs::path d = Carpeta("todos");
     Proceso juego;
-    Lanzar(juego, srv, "todos", "Prueba", d, 60 * 100);
+    Lanzar(juego, srv.Base(), "todos", "Prueba", d, 60 * 100);
 
     // Watch the room from inside: the person in the roster among bots, its deaths and its respawn. Until
     // its first death its health is kept low, so the first bot that sees and hits it kills it and the test
@@ -158,9 +160,9 @@ TEST(PartidaTest, DosJuegosSeEncuentranEnUnaSalaYElCooperativoTraeOleadas) {
     ASSERT_TRUE(srv.Arrancar(error)) << error;
     fs::path a = Carpeta("ana"), b = Carpeta("bea"), c = Carpeta("cris");
     Proceso ja, jb, jc;
-    Lanzar(ja, srv, "todos", "Ana", a, 60 * 14);
-    Lanzar(jb, srv, "todos", "Bea", b, 60 * 14);
-    Lanzar(jc, srv, "coop", "Cris", c, 60 * 14);
+    Lanzar(ja, srv.Base(), "todos", "Ana", a, 60 * 14);
+    Lanzar(jb, srv.Base(), "todos", "Bea", b, 60 * 14);
+    Lanzar(jc, srv.Base(), "coop", "Cris", c, 60 * 14);
 
     bool juntas = false;
     int oleada = 0, aliens = 0;
@@ -193,6 +195,35 @@ TEST(PartidaTest, DosJuegosSeEncuentranEnUnaSalaYElCooperativoTraeOleadas) {
     EXPECT_EQ(srv.SalasAbiertas(), 0u); // every game left, every room closed
     (void)salas;
     for (const fs::path& d : {a, b, c}) EXPECT_TRUE(LlegoAJugar(Registro(d))) << d;
+}
+
+// The game alone with its embedded server, whose round is cut to 12 s by a server flag: the round ends
+// with the game's person in it, which hears its experience (read without complaint by the game) and plays
+// on into the next round; the server's statistics of that round are in the data folder it was given.
+TEST(PartidaTest, ElIntegradoTerminaLaRondaYDaExperienciaAlJuego) {
+    fs::path d = Carpeta("xp");
+    const fs::path datos = d / "servidor";
+    Proceso juego;
+    Lanzar(juego, "", "todos", "Prueba", d, 60 * 24, "--ronda 12 --reinicio 3 --bots 3 --datos " + datos.string());
+    juego.Esperar();
+
+    auto registro = Registro(d);
+    EXPECT_TRUE(LlegoAJugar(registro));
+    // Playing until the end of the run: the round's end and the report did not send the game back to the menu.
+    std::string ultimo;
+    for (const Json& e : registro)
+        if (e.value("ev", "") == "estado") ultimo = e.value("estado", "");
+    EXPECT_EQ(ultimo, "Jugando");
+    std::ifstream salida(d / "salida.txt");
+    std::string texto((std::istreambuf_iterator<char>(salida)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(texto.find("mensaje inválido"), std::string::npos) << texto;
+
+    std::ifstream f(datos / "estadisticas.json");
+    std::string est((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto j = json::parse(est);
+    ASSERT_TRUE(j) << est << "\n" << texto;
+    EXPECT_GE((*j)["modos"]["todos"]["rondas"].get<int>(), 1);
+    EXPECT_GE((*j)["modos"]["todos"]["personas"].get<int>(), 1);
 }
 
 } // namespace

@@ -418,6 +418,33 @@ TEST_F(SalaDePrueba, LosAliensCaminanHaciaElJugadorYDisparanPlasma) {
     EXPECT_LT(Ver(a).Escudo, 100.0f);
 }
 
+// A mode's piece gets the messages the room does not take; what nobody takes is counted.
+TEST_F(SalaDePrueba, LosMensajesDeOtrosModosVanASusPiezas) {
+    struct Vehiculos : servidor::Complemento {
+        std::vector<int> pedidos;
+        int pasos = 0;
+        bool Recibir(Sala&, int, const MsgCliente::MensajeCliente& m) override {
+            auto* a = std::get_if<MsgCliente::CliAuto>(&m);
+            if (a) pedidos.push_back(a->k);
+            return a != nullptr;
+        }
+        void Paso(Sala&, float) override { pasos++; }
+    };
+    Abrir(Modo::Todos);
+    int a = Unir("Ana");
+    sala->Recibir(a, MsgCliente::Saltar());
+    EXPECT_EQ(sala->Contadores().Ignorados, 1u);
+    auto v = std::make_unique<Vehiculos>();
+    Vehiculos* vista = v.get();
+    sala->Agregar(std::move(v));
+    sala->Recibir(a, MsgCliente::Auto(3));
+    sala->Recibir(a, MsgCliente::Saltar());
+    Pasos(0.5f);
+    EXPECT_EQ(vista->pedidos, std::vector<int>({3}));
+    EXPECT_EQ(sala->Contadores().Ignorados, 2u);
+    EXPECT_GE(vista->pasos, 6);
+}
+
 // --- Experience ---
 TEST_F(SalaDePrueba, AlFinDeLaRondaCadaPersonaOyeSuExperienciaDespuesDelFin) {
     Abrir(Modo::Todos, 4);
