@@ -4,6 +4,7 @@
 
 #include "audio/Sonidos.h"
 #include "platform/app/App.h"
+#include "platform/input/Input.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Time.h"
 #include "platform/util/Format.h"
@@ -54,6 +55,11 @@ void HUD::start() {
 // --- Styles ---
 void HUD::Estilos() {
     s = static_cast<float>(Gui::screenHeight()) / Referencia;
+    // A new pass: the keyboard focus applies only to the screens that ask for it in this pass.
+    controlesAntes = controlPase;
+    controlPase = 0;
+    conTeclado = false;
+    if (Gui::isRepaint()) rectsControles.clear();
     titulo = Etiqueta(118, s, true, {0.9f, 0.96f, 1.0f, 1.0f});
     grande = Etiqueta(64, s, true, {0.9f, 0.96f, 1.0f, 1.0f});
     normal = Etiqueta(36, s, true, {0.74f, 0.88f, 1.0f, 1.0f});
@@ -288,9 +294,9 @@ bool HUD::Boton(const Gui::Rect& r, std::string_view t, bool activo) {
     Caja(r, activo ? vec4(0.05f, 0.12f, 0.2f, 0.78f) : vec4(0.1f, 0.1f, 0.1f, 0.5f));
     Caja({r.x, r.yMax() - 5.0f * s, r.width, 5.0f * s}, activo ? Cian : kGris);
     Texto(r, t, normal);
-    // An inactive button takes no input at all.
+    // An inactive button takes no input at all, nor the keyboard focus.
     if (!activo) return false;
-    return Gui::button(r);
+    return Pulsado(r);
 }
 
 bool HUD::BotonDestacado(const Gui::Rect& r, std::string_view t) {
@@ -301,7 +307,111 @@ bool HUD::BotonDestacado(const Gui::Rect& r, std::string_view t) {
     Gui::Style st = normal;
     st.color = Oro;
     Texto(r, t, st);
+    return Pulsado(r);
+}
+
+// --- Keyboard focus ---
+// The pointer and the keyboard reach the same controls: a control takes the next focus index of its
+// screen, the keys move the focus over the indexes the screen showed in its previous pass, and Return or
+// Space presses the focused control in the same pass a click would.
+bool HUD::Pulsado(const Gui::Rect& r) {
+    bool enfocado = Enfocado();
+    controlPase++;
+    if (enfocado) Marco(r);
+    if (enfocado) rectFoco = r;
+    if (Gui::isRepaint()) rectsControles.push_back(r);
+    const Gui::Event& ev = Gui::event();
+    if (enfocado && ev.type == Gui::EventType::KeyDown && !ev.repeat &&
+        (ev.key == Key::Return || ev.key == Key::Space)) {
+        Gui::useEvent();
+        return true;
+    }
     return Gui::button(r);
+}
+
+void HUD::Marco(const Gui::Rect& r) {
+    float g = std::max(2.0f, 3.0f * s);
+    vec4 c = Cian;
+    c.w = 0.75f + 0.25f * std::sin(6.0f * Time::unscaledNow());
+    Caja({r.x - g, r.y - g, r.width + 2.0f * g, g}, c);
+    Caja({r.x - g, r.yMax(), r.width + 2.0f * g, g}, c);
+    Caja({r.x - g, r.y, g, r.height}, c);
+    Caja({r.xMax(), r.y, g, r.height}, c);
+}
+
+void HUD::Teclado() {
+    std::string aqui = NombrePantalla();
+    if (aqui != pantallaFoco || pantallaDesde == Time::frameCount()) {
+        // A new screen starts without focus; its first Tab or arrow focuses its first control.
+        pantallaFoco = aqui;
+        foco = -1;
+        campoGui = -1;
+        controlesVistos = 0;
+    } else {
+        controlesVistos = controlesAntes;
+    }
+    conTeclado = true;
+    const Gui::Event& ev = Gui::event();
+    if (ev.type == Gui::EventType::MouseDown || ev.type == Gui::EventType::MouseMove) foco = -1;
+    if (ev.type != Gui::EventType::KeyDown || controlesVistos <= 0) return;
+    bool atras = Input::key(Key::LeftShift) || Input::key(Key::RightShift);
+    int paso = 0;
+    if (ev.key == Key::Tab) paso = atras ? -1 : 1;
+    // Arrows belong to a text field while it is being edited.
+    if (!Gui::hasKeyboardFocus()) {
+        if (ev.key == Key::Down || ev.key == Key::Right) paso = 1;
+        if (ev.key == Key::Up || ev.key == Key::Left) paso = -1;
+    }
+    if (paso == 0) return;
+    int desde = foco;
+    if (Gui::hasKeyboardFocus()) {
+        Gui::clearKeyboardFocus();
+        desde = campoGui;
+    }
+    int n = controlesVistos;
+    foco = desde < 0 ? (paso > 0 ? 0 : n - 1) : ((desde + paso) % n + n) % n;
+    Gui::useEvent();
+}
+
+void HUD::Campo(const Gui::Rect& r, std::string& texto, int maximo) {
+    int yo = controlPase++;
+    bool enfocado = conTeclado && foco == yo;
+    if (Gui::isRepaint()) rectsControles.push_back(r);
+    const Gui::Event& ev = Gui::event();
+    if (ev.type == Gui::EventType::MouseDown && r.contains(ev.position)) campoGui = yo;
+    // With the keyboard focus on the field (and no field being edited by the pointer), typing goes in here.
+    if (enfocado && !Gui::hasKeyboardFocus()) {
+        std::u32string letras = utf8::decode(texto);
+        if (ev.type == Gui::EventType::Text) {
+            for (char32_t c : utf8::decode(ev.text)) {
+                if (static_cast<int>(letras.size()) >= maximo) break;
+                if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD) continue;
+                letras.push_back(c);
+            }
+            texto = utf8::encode(letras);
+            Gui::useEvent();
+        } else if (ev.type == Gui::EventType::KeyDown && ev.key == Key::Backspace) {
+            if (!letras.empty()) letras.pop_back();
+            texto = utf8::encode(letras);
+            Gui::useEvent();
+        }
+    }
+    if (enfocado) {
+        Marco(r);
+        rectFoco = r;
+    }
+    Gui::textField(r, texto, maximo, campo);
+    if (enfocado && !Gui::hasKeyboardFocus() && std::fmod(Time::unscaledNow(), 1.0f) < 0.55f) {
+        // The caret after the text, as the field draws it while editing.
+        float ancho = Gui::calcSize(texto, campo).x;
+        float alto = Gui::lineHeight(campo);
+        Caja({r.center().x + ancho / 2.0f + 2.0f, r.center().y - alto / 2.0f, std::max(1.0f, 2.0f * s), alto}, kBlanco);
+    }
+}
+
+bool HUD::Muestra(const Gui::Rect& r, vec4 c) {
+    Caja(r, c);
+    return Pulsado(r);
 }
 
 // --- Menu list ---
@@ -313,6 +423,21 @@ int HUD::ListaMenu(float w, float y0, const std::vector<std::string>& items) {
 
     std::vector<Gui::Rect> filas, zonas;
     const Gui::Event& ev = Gui::event();
+    // The keyboard walks the same list: arrows and Tab move the highlight round, Return and Space choose it.
+    int porTeclado = -1;
+    if (ev.type == Gui::EventType::KeyDown && !Gui::hasKeyboardFocus()) {
+        bool atras = Input::key(Key::LeftShift) || Input::key(Key::RightShift);
+        if (ev.key == Key::Down || (ev.key == Key::Tab && !atras)) {
+            elegido = (elegido + 1) % n;
+            Gui::useEvent();
+        } else if (ev.key == Key::Up || (ev.key == Key::Tab && atras)) {
+            elegido = (elegido + n - 1) % n;
+            Gui::useEvent();
+        } else if ((ev.key == Key::Return || ev.key == Key::Space) && !ev.repeat) {
+            porTeclado = elegido;
+            Gui::useEvent();
+        }
+    }
     bool apunta = ev.type == Gui::EventType::MouseDown || ev.type == Gui::EventType::MouseMove;
     for (int i = 0; i < n; i++) {
         Gui::Rect fila(0.0f, y0 + static_cast<float>(i) * 70.0f * s, w, 64.0f * s);
@@ -340,7 +465,7 @@ int HUD::ListaMenu(float w, float y0, const std::vector<std::string>& items) {
 
     int activado = -1;
     for (int i = 0; i < n; i++) {
-        if (Gui::button(zonas[static_cast<size_t>(i)]) && activado < 0) {
+        if ((Gui::button(zonas[static_cast<size_t>(i)]) || i == porTeclado) && activado < 0) {
             elegido = i;
             activado = i;
             // The only control of the interface that makes a sound.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class Bioma;
 class Camera;
 class Jugador;
 class Juego;
@@ -30,7 +31,8 @@ public:
         Ajustes = 3,
         Creditos = 4,
         Campana = 5,
-        ControlRango = 7
+        ControlRango = 7,
+        Pantalla = 8 // the PC's display settings and the camera, from the settings list
     };
 
     // --- Colours ---
@@ -78,6 +80,68 @@ public:
 
     float Escala() const { return s; }
 
+    // --- Hooks of the pieces above the interface (each unset until its owner sets it) ---
+    // The friends and account panels: opening them from the main list, drawing them while open (true while
+    // drawn, so nothing else of the menu is), and the counts the main list shows.
+    struct EnlaceAliados {
+        std::function<void()> Abrir;
+        std::function<bool(float w, float h)> Panel;
+        std::function<int()> Conectados;  // friends online
+        std::function<int()> Solicitudes; // pending friend requests
+        std::function<bool()> Invitacion; // a squad invitation waits
+        // Recovers an account from a transfer code; `fin` gets the service's message, or nothing on success.
+        std::function<void(const std::string& codigo, std::function<void(std::optional<std::string>)> fin)> Recuperar;
+    };
+    static EnlaceAliados Aliados;
+    // The campaign: its missions, what is unlocked and the mission being played.
+    struct Mision {
+        const Bioma* Mundo = nullptr;
+        std::string Detalle, Objetivo;
+    };
+    struct EnlaceCampana {
+        std::function<std::vector<Mision>()> Misiones;
+        std::function<int()> Desbloqueadas; // missions that can be played (at least 1)
+        std::function<int()> Indice;        // the mission being played
+        std::function<bool()> EnInforme;    // the mission shows its briefing
+        std::function<bool()> Cumplida;     // the mission is accomplished
+        std::function<float()> Duracion;    // seconds from its start to its end
+        std::function<void(int)> Empezar;
+        std::function<void()> Desplegar, Reintentar, Siguiente;
+    };
+    static EnlaceCampana Campana;
+
+    // --- Menus ---
+    // The menu while the game is in the menu: the title logo, the nickname screen or one list screen.
+    void Menu(float w, float h);
+    void TituloPortada(float w, float h, float escala);
+    // A menu label with a count: the bare name for n <= 0, else "name  ·  n".
+    static std::string N(std::string_view nombre, int n);
+    // A rank-gated label: the text when the rank is reached, else its part before ":" and "  ·  DESDE RANK".
+    static std::string Opcion(int rango, std::string_view texto);
+    // The privacy page of the service, opened in the browser.
+    static std::string DireccionPrivacidad();
+    static Submenu SubmenuActual() { return submenu; }
+
+    // --- Nickname and operator screens ---
+    void CrearApodo(float w, float h);
+    void Operador(float w, float h);
+    void TarjetaRango(const Gui::Rect& r);
+
+    // --- Match screens ---
+    void Conectando(float w, float h);
+    void InformeMision(float w, float h);
+    void Pausa(float w, float h);
+    void Derrota(float w, float h);
+    void MisionCumplida(float w, float h);
+    // Whole seconds (half to even) as minutes and two-digit seconds: 59.5 s is "1:00".
+    static std::string Duracion(float segundos);
+
+    // --- Screen log ---
+    // The name of the screen on show ("principal", "ajustes", "apodo", "pausa", "combate"...).
+    std::string NombrePantalla() const;
+    // Logs "pantalla" with that name whenever it changes; the pass calls it first.
+    void AnotarPantalla();
+
     // --- Combat overlay ---
     // Everything over the 3-D view during a match; the first calls the second at its end.
     void Combate(float w, float h);
@@ -118,6 +182,7 @@ protected:
 
 private:
     friend struct HUDPrueba;
+    friend struct MenusPrueba;
     void CrearTexturas();
     // A texture of the kit or an icon over r, tinted (through the shared sheet when it holds the picture).
     void Imagen(const Gui::Rect& r, const Texture& t, vec4 c);
@@ -130,6 +195,31 @@ private:
     void AbrirMapa(float w); // the map's key and tap
     // The pass: the screens of the current game state, then the banner over everything.
     void Pase();
+
+    // --- Menu helpers ---
+    void TituloPantalla(float w, float h, std::string_view t);
+    void MenuPrincipal(float w, float h);
+    void MenuMultijugador(float w, float h);
+    void MenuAjustes(float w, float h);
+    void MenuControlRango(float w, float h);
+    void MenuPantalla(float w, float h);
+    void MenuCreditos(float w, float h);
+    void MenuCampana(float w, float h);
+    void Ir(Submenu a, int resaltar);
+    void Recuperacion(float x0, float y1);
+    // The arrow text buttons of the look choice.
+    bool Flecha(const Gui::Rect& r, std::string_view t, float tam);
+    // Keyboard focus of the screens' buttons and fields: Tab and the arrows move it, Return and Space press
+    // the focused button. A screen calls Teclado() before its controls; each Boton takes the next index.
+    void Teclado();
+    // The press of a control over r, by pointer or by the keyboard focus; draws the focus frame.
+    bool Pulsado(const Gui::Rect& r);
+    void Marco(const Gui::Rect& r);
+    bool Enfocado() const { return conTeclado && foco >= 0 && foco == controlPase; }
+    // A text field that keyboard focus reaches too: typing goes in while it holds the focus.
+    void Campo(const Gui::Rect& r, std::string& texto, int maximo);
+    // A square of colour that advances on a press; true when pressed.
+    bool Muestra(const Gui::Rect& r, vec4 c);
 
     float s = 1.0f; // interface scale of the current pass: screen height / 1080
 
@@ -148,6 +238,19 @@ private:
     std::string notificacion;
     float notificacionHasta = 0.0f; // game-clock time at which it ends
     bool notificacionInfo = false;
+
+    // Keyboard focus
+    int foco = -1;                         // focused control of the screen, -1 none (the pointer is in use)
+    int controlPase = 0;                   // index the next control of this pass takes
+    int controlesVistos = 0;               // controls the screen showed in its previous pass
+    int campoGui = -1;                     // the field last taken by the pointer
+    int controlesAntes = 0;                // controls taken in the previous pass
+    bool conTeclado = false;               // the screen of this pass takes keyboard focus
+    Gui::Rect rectFoco;                    // where the focused control was last drawn
+    std::vector<Gui::Rect> rectsControles; // the controls of the last repaint, by focus index
+    std::string pantallaAnotada;           // the screen last logged as "pantalla"
+    std::string pantallaFoco;              // the screen the focus belongs to
+    uint64_t pantallaDesde = 0;            // the frame in which that screen came up
 
     // Nickname screen
     std::string apodoNuevo, errorApodo;
