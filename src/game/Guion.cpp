@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 // Sections: reading, running.
 
@@ -105,6 +107,14 @@ std::string LeerOrden(const std::vector<std::string>& w, Guion::Orden& o) {
         o.Archivo = w[2];
         return "";
     }
+    if (c == "ajuste") {
+        o.Que = Guion::Tipo::Ajuste;
+        if (n != 3 ||
+            std::find(Guion::NombresAjuste.begin(), Guion::NombresAjuste.end(), w[2]) == Guion::NombresAjuste.end())
+            return "ajuste espera voces o microfono";
+        o.Archivo = w[2];
+        return "";
+    }
     if (c == "salir") {
         o.Que = Guion::Tipo::Salir;
         if (n != 2) return "salir no lleva nada más";
@@ -143,6 +153,23 @@ bool Guion::Leer(const std::string& texto, std::vector<Orden>& ordenes, std::str
 }
 
 bool Guion::Cargar(const std::string& ruta, std::vector<Orden>& ordenes, std::string& error) {
+    // Only an ordinary file of a script's size: a pipe would hold the start-up forever and a device could
+    // pour in without end.
+    std::error_code ec;
+    std::filesystem::file_status estado = std::filesystem::status(ruta, ec);
+    if (!std::filesystem::exists(estado)) {
+        error = "no se pudo leer el guion " + ruta;
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(estado)) {
+        error = "el guion " + ruta + " no es un archivo";
+        return false;
+    }
+    uintmax_t tam = std::filesystem::file_size(ruta, ec);
+    if (ec || tam > MaxBytes) {
+        error = "el guion " + ruta + " es demasiado grande (máximo 1 MB)";
+        return false;
+    }
     std::ifstream f(ruta, std::ios::binary);
     if (!f) {
         error = "no se pudo leer el guion " + ruta;
@@ -154,6 +181,8 @@ bool Guion::Cargar(const std::string& ruta, std::vector<Orden>& ordenes, std::st
 }
 
 // --- Running ---
+std::map<std::string, std::function<void()>> Guion::Ajustes;
+
 void Guion::awake() {
     // Pictures are taken once the frame is drawn.
     App::hooks().frameEnd = [this] {
@@ -207,6 +236,14 @@ void Guion::Ejecutar(const Orden& o) {
     case Tipo::Captura:
         capturas.push_back(o.Archivo);
         break;
+    case Tipo::Ajuste: {
+        auto it = Ajustes.find(o.Archivo);
+        if (it != Ajustes.end() && it->second)
+            it->second();
+        else
+            logging::warn("Guion", "línea " + std::to_string(o.Linea) + ": nada atiende el ajuste " + o.Archivo);
+        break;
+    }
     case Tipo::Salir:
         App::quit(0);
         break;

@@ -7,6 +7,7 @@
 //   T rueda N                          clicks, positive away from the player
 //   T toque ID abajo|mueve|arriba X Y  X, Y as fractions 0..1 of the screen
 //   T captura FILE.png                 the frame's picture, once drawn
+//   T ajuste voces|microfono           flips the setting as its switch in the settings screen does
 //   T salir
 // "#" starts a comment. The component must be the first one to update in a frame.
 #pragma once
@@ -15,12 +16,21 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Math.h"
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Guion : public Component {
 public:
-    enum class Tipo : int32_t { Tecla, RatonMover, RatonBoton, Rueda, Toque, Captura, Salir };
+    enum class Tipo : int32_t { Tecla, RatonMover, RatonBoton, Rueda, Toque, Captura, Ajuste, Salir };
+    static constexpr uintmax_t MaxBytes = 1u << 20; // the largest script file read
+    // The settings a script can flip; their owners put what flips them in Ajustes.
+    static constexpr std::array<std::string_view, 2> NombresAjuste = {"voces", "microfono"};
+    static std::map<std::string, std::function<void()>> Ajustes;
     struct Orden {
         float T = 0.0f; // seconds from the start of the run (the unscaled clock)
         Tipo Que = Tipo::Salir;
@@ -30,7 +40,7 @@ public:
         int Toque = 0;       // touches: the finger id
         int Fase = 0;        // touches: 0 down, 1 moving, 2 up
         vec2 V{0.0f};        // mouse motion in pixels, wheel clicks in y, touch position as fractions
-        std::string Archivo; // picture to write
+        std::string Archivo; // picture to write, or the setting to flip
         int Linea = 0;       // where it was read
     };
 

@@ -3,16 +3,73 @@
 #include "game/Juego.h"
 #include "game/Red.h"
 #include "game/VersionJuego.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/FileMicrophone.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
 #include "platform/util/EventLog.h"
+#include "platform/util/Log.h"
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace LineaDeOrdenes {
+
+namespace {
+
+constexpr uintmax_t MaxSonido = 64u << 20; // the largest sound file taken as a microphone (64 MB)
+
+// What the mixer of a headless run plays, frame by frame, kept and written as a mono WAV (both channels
+// averaged) when the scene goes. The mixer then runs on the calling thread, one frame's worth each frame, so
+// the recording follows the game's own clock.
+class GrabacionMezcla : public Component {
+public:
+    static constexpr double MaxSegundos = 600.0; // longer runs keep their first ten minutes
+
+    std::string Ruta; // the WAV to write
+
+protected:
+    void update(float) override {
+        if (muestras.empty() && !empezada) {
+            empezada = true;
+            // The clock at the first block, so a reader can place any event of the play log in the file.
+            eventlog::write("mezcla", {{"que", "empieza"}, {"hz", Audio::sampleRate()}});
+        }
+        bloque.clear();
+        if (!Audio::advanceNull(Time::unscaledDt(), &bloque)) return;
+        size_t tope = static_cast<size_t>(MaxSegundos * Audio::sampleRate());
+        for (size_t i = 0; i + 1 < bloque.size() && muestras.size() < tope; i += 2)
+            muestras.push_back(0.5f * (bloque[i] + bloque[i + 1]));
+    }
+    void onDestroy() override {
+        auto clip = AudioClip::fromSamples("mezcla", muestras, Audio::sampleRate());
+        if (!clip || !clip->saveWav(Ruta)) logging::warn("Juego", "no se pudo escribir la mezcla en " + Ruta);
+    }
+
+private:
+    bool empezada = false;
+    std::vector<float> bloque;   // this frame's stereo output
+    std::vector<float> muestras; // everything played, mono
+};
+
+// A sound file the engine can decode, read only when it is an ordinary file of a sane size.
+std::optional<std::string> ErrorSonido(const std::string& ruta) {
+    std::error_code ec;
+    if (ruta.empty() || !std::filesystem::is_regular_file(ruta, ec)) return "\"" + ruta + "\" no es un archivo";
+    uintmax_t tam = std::filesystem::file_size(ruta, ec);
+    if (ec || tam > MaxSonido) return "\"" + ruta + "\" es demasiado grande (máximo 64 MB)";
+    auto clip = AudioClip::loadFile(ruta);
+    if (!clip || clip->length() == 0) return "\"" + ruta + "\" no es un sonido WAV u OGG que se pueda leer";
+    return std::nullopt;
+}
+
+} // namespace
 
 void Declarar(CommandLine& cl) {
     cl.option("servidor", "URL", "dirección base del servicio (vacía: el servidor integrado)");
@@ -28,6 +85,8 @@ void Declarar(CommandLine& cl) {
     cl.option("mundo", "ID", "mirar un mundo (valle, desierto, artico, quemada, luna) y guardarlo con --captura");
     cl.option("guion", "FILE", "reproducir la entrada cronometrada de FILE (una orden por línea; ver README)");
     cl.option("registro", "FILE", "escribir en FILE una línea JSON por cada suceso del juego");
+    cl.option("microfono", "FILE", "usar el sonido FILE (WAV u OGG) como micrófono: se oye al hablar, en bucle");
+    cl.option("grabar-mezcla", "FILE.wav", "con --sin-ventana: escribir en FILE.wav lo que suena en el juego");
     cl.option("exportar-sonidos", "DIR", "escribir cada sonido sintetizado como WAV (mono, 22050 Hz) en DIR y salir");
     cl.flag("help", "mostrar esta ayuda");
 }
@@ -104,6 +163,10 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error) {
         error = "--captura necesita una ventana; quita --sin-ventana";
         return false;
     }
+    if (cl.has("grabar-mezcla") && !config.headless) {
+        error = "--grabar-mezcla necesita --sin-ventana";
+        return false;
+    }
     if (cl.has("mundo") && (config.capturePath.empty() || config.headless)) {
         error = "--mundo necesita --captura FILE.png y una ventana";
         return false;
@@ -146,6 +209,20 @@ bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& erro
         }
         opciones.registro = *v;
     }
+    if (auto v = cl.value("microfono")) {
+        if (auto motivo = ErrorSonido(*v)) {
+            error = "--microfono: " + *motivo;
+            return false;
+        }
+        opciones.microfono = *v;
+    }
+    if (auto v = cl.value("grabar-mezcla")) {
+        if (v->empty()) {
+            error = "--grabar-mezcla espera un archivo .wav";
+            return false;
+        }
+        opciones.mezcla = *v;
+    }
     return true;
 }
 
@@ -155,6 +232,22 @@ bool Preparar(const OpcionesJuego& opciones, std::string& error) {
         eventlog::setClock([] { return static_cast<double>(Time::now()); });
     }
     if (opciones.guion) Scene::create("Guion").add<Guion>().Ordenes = *opciones.guion;
+    if (opciones.microfono) {
+        // The devices list null microphones first, so voice chat takes this one.
+        std::string nombre = "archivo " + std::filesystem::path(*opciones.microfono).filename().string();
+        if (!Microphone::addFileDevice(nombre, *opciones.microfono)) {
+            error = "--microfono: no se pudo usar " + *opciones.microfono;
+            return false;
+        }
+    }
+    if (opciones.mezcla) {
+        // The null device, mixed only when the recording asks, one frame at a time.
+        AudioConfig audio;
+        audio.null = true;
+        audio.nullRealTime = false;
+        Audio::install(audio);
+        Scene::create("Mezcla").add<GrabacionMezcla>().Ruta = *opciones.mezcla;
+    }
     return true;
 }
 

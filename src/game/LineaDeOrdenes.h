@@ -1,6 +1,7 @@
 // The game's command line: the engine's window and run options plus the game's own flags: the service
-// address, the quick start (nickname and a mode) that tests, demos and players use instead of the menu, and
-// scripted play (a timed input script and the play log).
+// address, the quick start (nickname and a mode) that tests, demos and players use instead of the menu,
+// scripted play (a timed input script and the play log), and sound files standing in for the microphone
+// and the loudspeakers of a headless run.
 #pragma once
 
 #include "platform/app/App.h"
@@ -23,6 +24,8 @@ struct OpcionesJuego {
     std::optional<std::string> demo;                // "solo" or an online mode key
     std::optional<std::vector<Guion::Orden>> guion; // the input script, already read
     std::optional<std::string> registro;            // where the play log goes
+    std::optional<std::string> microfono;           // a sound file (WAV or OGG) played as the first microphone
+    std::optional<std::string> mezcla;              // where a headless run writes what its mixer played (WAV)
 };
 
 // Declares every flag the game understands.
@@ -38,8 +41,9 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error);
 // Reads and checks the game's flags before anything starts; a refused nickname gives the rule's message, a
 // bad script line its line number.
 bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& error);
-// Before the match controller exists: opens the play log and creates the script's player, which must run
-// first in every frame. False with `error` when the log cannot be written.
+// Before the match controller exists, with the engine's modules installed: opens the play log, creates the
+// script's player (which must run first in every frame), puts the sound file in as the first microphone and
+// starts the mixer's recording. False with `error` when the log cannot be written or the file not played.
 bool Preparar(const OpcionesJuego& opciones, std::string& error);
 // Once the match controller exists: checks that the demo can start, then stores the nickname and the address
 // and starts the demo mode, as the menu would. False with `error`, having stored nothing, when the demo cannot

@@ -1,6 +1,7 @@
 // Sections: state, lifecycle, settings, frame step, recording, sending.
 #include "services/Voz.h"
 
+#include "game/Guion.h"
 #include "game/Juego.h"
 #include "platform/audio/Microphone.h"
 #include "platform/audio/MicrophonePermission.h"
@@ -33,6 +34,13 @@ void Voz::awake() {
     Juego::Enlaces.VozRecibida = [](int id, const std::string& datos) {
         if (Voz::I) Voz::I->Recibir(id, datos);
     };
+    // A script flips the two switches as the settings screen does.
+    Guion::Ajustes["voces"] = [] {
+        if (Voz::I) Voz::I->AlternarVoces();
+    };
+    Guion::Ajustes["microfono"] = [] {
+        if (Voz::I) Voz::I->AlternarMicrofono();
+    };
 }
 
 void Voz::onDestroy() {
@@ -41,6 +49,8 @@ void Voz::onDestroy() {
     if (I != this) return;
     I = nullptr;
     Juego::Enlaces.VozRecibida = nullptr;
+    Guion::Ajustes.erase("voces");
+    Guion::Ajustes.erase("microfono");
 }
 
 // --- Settings ---
@@ -49,6 +59,7 @@ void Voz::AlternarVoces() {
     Settings::setInt("voces", Activada ? 1 : 0);
     Settings::save();
     if (!Activada) QuitarAltavoces();
+    eventlog::write("voz", {{"que", "voces"}, {"activada", Activada}});
 }
 
 void Voz::AlternarMicrofono() {
@@ -56,6 +67,7 @@ void Voz::AlternarMicrofono() {
     Settings::setInt("microfono", Microfono ? 1 : 0);
     Settings::save();
     if (!Microfono) PararGrabacion();
+    eventlog::write("voz", {{"que", "microfono"}, {"activado", Microfono}});
 }
 
 void Voz::CargarSilenciados() {

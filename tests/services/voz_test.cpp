@@ -1,6 +1,7 @@
 // Voice chat: the mu-law code, the speaker ring, recording from microphones of several rates, the chunks
 // and their release, a voice file carried from one Voz to another and measured at the ring and at the
 // mixer, muting, switching voices off, the speaking indicators, the settings, and the match's wiring.
+#include "game/Guion.h"
 #include "game/Prueba.h"
 
 #include "platform/audio/Audio.h"
@@ -461,6 +462,24 @@ TEST_F(VozAudio, ApagarLasVocesCallaAlInstanteYNoOyeMasHastaEncenderlas) {
     salida.clear();
     Audio::advanceNull(0.1, &salida);
     EXPECT_GT(*std::max_element(salida.begin(), salida.end()), 0.4f);
+}
+
+TEST_F(VozAudio, UnGuionCambiaLasVocesYElMicrofonoComoSusInterruptores) {
+    Voz& v = Crear();
+    v.Recibir(3, Trozo(1280));
+    ASSERT_EQ(Guion::Ajustes.count("voces"), 1u);
+    Guion::Ajustes.at("voces")();
+    EXPECT_FALSE(Voz::Activada);
+    EXPECT_EQ(v.CantidadAltavoces(), 0u);
+    EXPECT_EQ(Settings::getInt("voces", -1), 0);
+    Guion::Ajustes.at("microfono")();
+    EXPECT_TRUE(Voz::Microfono);
+    EXPECT_EQ(Settings::getInt("microfono", -1), 1);
+    // Gone with the voice: a script that flips them later only warns.
+    Scene::destroy(v.object());
+    Scene::flushDestroys();
+    EXPECT_EQ(Guion::Ajustes.count("voces"), 0u);
+    EXPECT_EQ(Guion::Ajustes.count("microfono"), 0u);
 }
 
 TEST_F(VozAudio, HablanLosQueMandaronUnTrozoHaceMenosDe035Segundos) {
