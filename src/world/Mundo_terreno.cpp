@@ -14,6 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,8 +35,105 @@ float clamp01(float t) {
 
 // --- Terrain ---
 
+namespace {
+
+// The terrain is drawn in square tiles of this many grid cells, each at three resolutions: every sample,
+// every second and every fourth. A coarse tile keeps every sample along its border, so that tiles of any
+// two resolutions meet on the same edge without cracks.
+constexpr int kTrozo = 32;
+// Shares of the view's height below which a tile takes the next coarser resolution (about 100 m and 200 m
+// away at the game's field of view with the normal level's bias).
+constexpr float kCuotaMedia = 0.5f, kCuotaBaja = 0.25f;
+
+// Vertex arrays of the whole grid, shared by every tile and resolution so that their shading matches.
+struct Rejilla {
+    size_t n = 0;
+    std::vector<vec3> pos, nor;
+    std::vector<vec4> tan, col;
+    std::vector<vec2> uv;
+};
+
+// One tile at one resolution: rows i0 … i0 + filas and columns j0 … j0 + columnas of the grid (both
+// multiples of paso), with a coarse cell every paso samples. Cells touching the tile's border are fans around their
+// centre sample over every border sample; the others are two triangles split along the fine grid's diagonal.
+std::shared_ptr<Mesh> mallaTrozo(const Rejilla& g, size_t i0, size_t j0, size_t filas, size_t columnas, size_t paso) {
+    std::vector<uint32_t> local((filas + 1) * (columnas + 1), UINT32_MAX);
+    Rejilla t;
+    auto v = [&](size_t i, size_t j) {
+        size_t k = i * g.n + j;
+        uint32_t& l = local[(i - i0) * (columnas + 1) + (j - j0)];
+        if (l == UINT32_MAX) {
+            l = static_cast<uint32_t>(t.pos.size());
+            t.pos.push_back(g.pos[k]);
+            t.nor.push_back(g.nor[k]);
+            t.tan.push_back(g.tan[k]);
+            t.col.push_back(g.col[k]);
+            t.uv.push_back(g.uv[k]);
+        }
+        return l;
+    };
+    std::vector<uint32_t> tri;
+    // Front faces wind so that (b - a) x (c - a) points up (x right, z forward).
+    auto triangulo = [&](size_t ai, size_t aj, size_t bi, size_t bj, size_t ci, size_t cj) {
+        float ux = static_cast<float>(bj) - static_cast<float>(aj),
+              uz = static_cast<float>(bi) - static_cast<float>(ai);
+        float wx = static_cast<float>(cj) - static_cast<float>(aj),
+              wz = static_cast<float>(ci) - static_cast<float>(ai);
+        uint32_t a = v(ai, aj), b = v(bi, bj), c = v(ci, cj);
+        if (uz * wx - ux * wz >= 0.0f)
+            tri.insert(tri.end(), {a, b, c});
+        else
+            tri.insert(tri.end(), {a, c, b});
+    };
+    const size_t i1 = i0 + filas, j1 = j0 + columnas;
+    for (size_t i = i0; i < i1; i += paso) {
+        for (size_t j = j0; j < j1; j += paso) {
+            bool borde = paso > 1 && (i == i0 || j == j0 || i + paso == i1 || j + paso == j1);
+            if (!borde) {
+                triangulo(i, j, i + paso, j, i, j + paso);
+                triangulo(i, j + paso, i + paso, j, i + paso, j + paso);
+                continue;
+            }
+            // The cell's outline, corner to corner, with every sample on the sides that lie on the border.
+            std::vector<std::pair<size_t, size_t>> contorno;
+            auto tramo = [&](size_t ai, size_t aj, size_t bi, size_t bj, bool fino) {
+                // From a towards b (one of them constant), without b itself: the next side starts there.
+                const long pasos = fino ? static_cast<long>(paso) : 1;
+                const long di = static_cast<long>(bi) - static_cast<long>(ai),
+                           dj = static_cast<long>(bj) - static_cast<long>(aj);
+                for (long k = 0; k < pasos; k++)
+                    contorno.emplace_back(static_cast<size_t>(static_cast<long>(ai) + di * k / pasos),
+                                          static_cast<size_t>(static_cast<long>(aj) + dj * k / pasos));
+            };
+            size_t ia = i + paso, ja = j + paso;
+            tramo(i, j, i, ja, i == i0);    // the side at row i
+            tramo(i, ja, ia, ja, ja == j1); // the side at column j + paso
+            tramo(ia, ja, ia, j, ia == i1); // the side at row i + paso
+            tramo(ia, j, i, j, j == j0);    // the side at column j
+            size_t mi = i + paso / 2, mj = j + paso / 2;
+            for (size_t k = 0; k < contorno.size(); k++) {
+                const auto& a = contorno[k];
+                const auto& b = contorno[(k + 1) % contorno.size()];
+                triangulo(mi, mj, a.first, a.second, b.first, b.second);
+            }
+        }
+    }
+    auto m = Mesh::create(paso == 1 ? "terreno" : paso == 2 ? "terreno medio" : "terreno lejano");
+    m->setPositions(std::move(t.pos));
+    m->setNormals(std::move(t.nor));
+    m->setTangents(std::move(t.tan));
+    m->setColors(std::move(t.col));
+    m->setUVs(std::move(t.uv));
+    m->setIndices(tri);
+    m->recalculateBounds();
+    return m;
+}
+
+} // namespace
+
 // The terrain object stands at the grid's corner so that its heightfield collider (the same triangles as
-// the mesh, split along the same diagonal) lines up with the drawn surface; the mesh is in its local space.
+// the mesh, split along the same diagonal) lines up with the drawn surface; the tiles are its children, in
+// its local space.
 void Mundo::CrearTerreno() {
     const size_t N = static_cast<size_t>(n);
     const float m = static_cast<float>(n - 1);
@@ -58,6 +160,7 @@ void Mundo::CrearTerreno() {
         }
     }
 
+    // The whole grid once, for normals and tangents that do not break at the tiles' edges.
     auto malla = Mesh::create("terreno");
     malla->setPositions(pos);
     malla->setUVs(std::move(uv));
@@ -80,12 +183,34 @@ void Mundo::CrearTerreno() {
     }
     malla->setColors(std::move(col));
     malla->recalculateTangents();
-    malla->recalculateBounds();
 
     Object& o = Scene::create("Terreno");
     o.transform().setPosition(vec3(esquina, 0.0f, esquina));
-    o.add<MeshRenderer>(malla, Recurso(bioma->Terreno));
     o.add<HeightfieldCollider>().setHeights(n, n, alturas, vec2(celda, celda));
+
+    // Tiles with their coarser stand-ins, drawn by distance; a grid whose side is not a whole number of
+    // tiles ends in a narrower row and column at full resolution.
+    Rejilla g{N, malla->positions(), malla->normals(), malla->tangents(), malla->colors(), malla->uvs()};
+    auto material = Recurso(bioma->Terreno);
+    const size_t celdas = N - 1;
+    for (size_t i0 = 0; i0 < celdas; i0 += kTrozo) {
+        for (size_t j0 = 0; j0 < celdas; j0 += kTrozo) {
+            size_t filas = std::min<size_t>(kTrozo, celdas - i0), columnas = std::min<size_t>(kTrozo, celdas - j0);
+            std::shared_ptr<Mesh> fina = mallaTrozo(g, i0, j0, filas, columnas, 1);
+            if (filas == kTrozo && columnas == kTrozo) {
+                auto media = mallaTrozo(g, i0, j0, filas, columnas, 2);
+                media->lod = mallaTrozo(g, i0, j0, filas, columnas, 4);
+                media->lodScreenShare = kCuotaBaja;
+                media->lodInShadows = false;
+                fina->lod = media;
+                fina->lodScreenShare = kCuotaMedia;
+                fina->lodInShadows = false;
+            }
+            Object& t = Scene::create("TerrenoTrozo");
+            t.transform().setParent(&o.transform(), false);
+            t.add<MeshRenderer>(fina, material).isStatic = true;
+        }
+    }
 }
 
 // --- River ---

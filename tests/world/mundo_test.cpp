@@ -10,8 +10,8 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/Render.h"
 #include "player/ArmaEnMano.h"
-#include "reglas/DefArma.h"
 #include "player/PuntoArma.h"
+#include "reglas/DefArma.h"
 #include "world/Praderas.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +69,51 @@ TEST(MundoTest, ElTerrenoDibujadoYSuColisionCoincidenConAltura) {
     Object* terreno = Scene::find("Terreno");
     ASSERT_NE(terreno, nullptr);
     EXPECT_EQ(terreno->transform().parent(), &m.Raiz()->transform());
-    MeshRenderer* r = terreno->get<MeshRenderer>();
-    ASSERT_NE(r, nullptr);
-    ASSERT_TRUE(r->mesh);
-    EXPECT_EQ(r->mesh->vertexCount(), 66049u);
-    EXPECT_EQ(r->mesh->triangleCount(), 256u * 256u * 2u);
-    EXPECT_EQ(r->mesh->colors().size(), 66049u);
-    // Drawn surface faces up.
-    EXPECT_GT(r->mesh->normals()[257 * 128 + 128].y, 0.99f);
+    // Drawn in 8 x 8 tiles of 32 x 32 grid cells: at full resolution every cell of the grid, two triangles
+    // each, with the layer weights in the vertex colours, and each with two coarser stand-ins.
+    std::vector<MeshRenderer*> trozos = terreno->getAllInChildren<MeshRenderer>();
+    ASSERT_EQ(trozos.size(), 64u);
+    size_t triangulos = 0;
+    for (MeshRenderer* r : trozos) {
+        ASSERT_TRUE(r->mesh);
+        triangulos += r->mesh->triangleCount();
+        EXPECT_EQ(r->mesh->vertexCount(), 33u * 33u);
+        EXPECT_EQ(r->mesh->colors().size(), 33u * 33u);
+        ASSERT_TRUE(r->mesh->lod && r->mesh->lod->lod);
+        EXPECT_LT(r->mesh->lod->lod->triangleCount(), r->mesh->lod->triangleCount());
+        EXPECT_LT(r->mesh->lod->triangleCount(), r->mesh->triangleCount() / 2);
+        for (const vec3& n : r->mesh->normals()) ASSERT_GT(n.y, 0.0f) << "the drawn surface faces up";
+    }
+    EXPECT_EQ(triangulos, 256u * 256u * 2u);
+
+    // Every resolution of a tile covers the tile exactly once with up-facing triangles and keeps every
+    // sample of its border, so that neighbours at any two resolutions meet without a crack.
+    for (MeshRenderer* r : trozos) {
+        Bounds b = r->mesh->bounds();
+        float lado = b.size().x;
+        for (Mesh* malla = r->mesh.get(); malla; malla = malla->lod.get()) {
+            SCOPED_TRACE(malla->name);
+            const auto& p = malla->positions();
+            const auto& idx = malla->indices(0);
+            double area = 0.0;
+            bool arriba = true;
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+                vec3 a = p[idx[t]], u = p[idx[t + 1]] - a, w = p[idx[t + 2]] - a;
+                float y = u.z * w.x - u.x * w.z; // (u x w).y
+                arriba = arriba && y > 0.0f;
+                area += 0.5 * static_cast<double>(y);
+            }
+            EXPECT_TRUE(arriba);
+            EXPECT_NEAR(area, static_cast<double>(lado) * lado, 1e-3 * lado * lado);
+            int enBorde = 0;
+            for (const vec3& v : p) {
+                bool borde = std::abs(v.x - b.min().x) < 1e-3f || std::abs(v.x - b.max().x) < 1e-3f ||
+                             std::abs(v.z - b.min().z) < 1e-3f || std::abs(v.z - b.max().z) < 1e-3f;
+                enBorde += borde ? 1 : 0;
+            }
+            EXPECT_EQ(enBorde, 4 * 32);
+        }
+    }
 
     // A ray straight down meets the ground where Altura says, through the terrain's collider.
     int comprobados = 0;

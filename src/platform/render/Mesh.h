@@ -73,9 +73,12 @@ public:
 
     // --- Level of detail and cells (read by the renderer) ---
     // A coarser stand-in drawn instead when the mesh covers less than lodScreenShare of the view's height
-    // (scaled by the settings' lodBias), and in shadow maps. Same sub-meshes as this one.
+    // (scaled by the settings' lodBias), and in shadow maps unless lodInShadows is off. Same sub-meshes as
+    // this one. A stand-in may have its own, smaller, stand-in: a mesh renderer walks the chain as far as
+    // the share allows (shadow maps take the first step only).
     std::shared_ptr<Mesh> lod;
     float lodScreenShare = 0.1f;
+    bool lodInShadows = true; // off for surfaces that shadow themselves (terrain): their own depth is needed
     // A static mesh of one sub-mesh with at least kChunkTriangles triangles is cut into square cells of
     // kChunkSize metres on its local x-z plane, so that views skip the cells they do not see; its GPU index
     // order follows the cells (the CPU index list keeps its order). Empty for meshes that are not cut.

@@ -25,14 +25,21 @@ Bounds MeshRenderer::computeBounds() {
     return mesh->bounds().transformed(transform().localToWorld());
 }
 
-uint64_t MeshRenderer::boundsKey() const { return meshKey(mesh.get()); }
+uint64_t MeshRenderer::boundsKey() const {
+    return meshKey(mesh.get());
+}
 
 void MeshRenderer::collect(render_detail::Collector& c) {
     if (!mesh || mesh->vertexCount() == 0) return;
     Mesh* m = mesh.get();
-    // Small on screen or only a shadow: the coarser stand-in, where the mesh has one.
-    if (m->lod && m->lod->vertexCount() > 0 && (c.view.shadowPass || c.screenShare(bounds()) < m->lodScreenShare))
-        m = m->lod.get();
+    // Small on screen or only a shadow: the coarser stand-in, where the mesh has one (and further down
+    // the chain while it is still small enough).
+    if (c.view.shadowPass) {
+        if (m->lod && m->lod->vertexCount() > 0 && m->lodInShadows) m = m->lod.get();
+    } else if (m->lod) {
+        float share = c.screenShare(bounds());
+        while (m->lod && m->lod->vertexCount() > 0 && share < m->lodScreenShare) m = m->lod.get();
+    }
     c.addMesh(*this, *m, transform().localToWorld(), render_detail::ItemKind::Mesh);
 }
 

@@ -222,6 +222,7 @@ void Collector::addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kin
     item.receiveShadows = r.receiveShadows;
     item.flip = kind == ItemKind::Mesh && glm::determinant(mat3(model)) < 0.0f;
     item.distance = glm::length(b.center - view.position);
+    item.staticCaster = r.isStatic;
     if (!view.shadowPass) item.lightMask = lightMask(b, r.object().layer());
     // A mesh cut into cells: one draw per run of consecutive cells that the view sees.
     if (kind == ItemKind::Mesh) {

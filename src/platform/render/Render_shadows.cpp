@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace render_detail {
@@ -31,10 +31,14 @@ constexpr float kSplit = 0.3f;
 
 int resolutionOf(ShadowResolution r) {
     switch (r) {
-    case ShadowResolution::Low: return 512;
-    case ShadowResolution::Medium: return 1024;
-    case ShadowResolution::High: return 2048;
-    case ShadowResolution::VeryHigh: return 4096;
+    case ShadowResolution::Low:
+        return 512;
+    case ShadowResolution::Medium:
+        return 1024;
+    case ShadowResolution::High:
+        return 2048;
+    case ShadowResolution::VeryHigh:
+        return 4096;
     }
     return 2048;
 }
@@ -59,7 +63,8 @@ CascadeCache& cache(int c) {
 
 void depthTexture(GLuint tex, GLuint fbo, int width, int height) {
     gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     gl::bindFramebuffer(fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     GLenum none = GL_NONE;
@@ -99,7 +104,11 @@ uint64_t staticHash(const std::vector<DrawItem>& items) {
         h = mix(h, it.mesh ? it.mesh->version() : 0);
         h = mix(h, (static_cast<uint64_t>(it.rangeFirst) << 32) | it.rangeCount);
         h = mix(h, it.material ? (static_cast<uint64_t>(it.material->id()) << 32 | it.material->version()) : 0);
-        h = mix(h, it.model ? static_cast<uint64_t>(std::hash<float>{}((*it.model)[3][0] + 3.0f * (*it.model)[3][2])) : 0);
+        if (it.model) {
+            // The whole placement: a static caster that was moved or turned anyway is drawn again.
+            const float* m = &(*it.model)[0][0];
+            for (int k = 0; k < 16; k++) h = mix(h, std::bit_cast<uint32_t>(m[k]));
+        }
     }
     return h;
 }
@@ -239,7 +248,8 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
     f.shadowParams = vec4(std::clamp(sun.shadowStrength, 0.0f, 1.0f), static_cast<float>(cascades), soft ? 1.0f : 0.0f,
                           distance * 0.85f);
     f.shadowParams2 = vec4(distance, sun.shadowNormalBias, splits[0], 0.0f);
-    f.shadowTexel = vec4(1.0f / static_cast<float>(g.shadowWidth), 1.0f / static_cast<float>(g.shadowHeight), 0.0f, 0.0f);
+    f.shadowTexel =
+        vec4(1.0f / static_cast<float>(g.shadowWidth), 1.0f / static_cast<float>(g.shadowHeight), 0.0f, 0.0f);
 }
 
 } // namespace render_detail

@@ -30,6 +30,9 @@ public:
     ShadowMode castShadows = ShadowMode::On;
     bool receiveShadows = true;
     int sortingOrder = 0; // transparent renderers of one queue: higher draws later
+    // Static world geometry (terrain): the sun's shadow map keeps its depth while the sun and the view's
+    // region stay put, as for batches. Moving it anyway only costs a redraw of the kept depth.
+    bool isStatic = false;
 
     // One material per sub-mesh; the last one repeats for extra sub-meshes. Null draws magenta.
     const std::shared_ptr<Material>& material() const;
