@@ -574,6 +574,7 @@ void main() {
     float y = d.y;
     vec3 c = y > 0.0 ? mix(_SkyHorizon.rgb, _SkyTop.rgb, pow(y, 0.45))
                      : mix(_SkyHorizon.rgb, _SkyBottom.rgb, pow(-y, 0.35));
+#ifndef SIMPLE_LIGHTING
     if (_StarDensity > 0.0 && y > 0.0) {
         // Stars on a fine grid of directions; density is the share of cells that hold one.
         vec3 cell = floor(d * 300.0);
@@ -584,6 +585,7 @@ void main() {
             c += vec3(0.8, 0.85, 1.0) * k * k * (0.5 + hash(cell + 7.0)) * clamp(y * 4.0, 0.0, 1.0);
         }
     }
+#endif
     if (_MainTex_Present > 0.5) {
         vec2 uv = vec2(atan(d.x, d.z) / (2.0 * PI) + 0.5, asin(clamp(y, -1.0, 1.0)) / PI + 0.5);
         // The longitude wraps at the back: take the derivatives across the seam from its other side.
@@ -596,9 +598,18 @@ void main() {
     }
     if (u_SunDirection.w > 0.5) {
         float cosA = clamp(dot(d, u_SunDirection.xyz), -1.0, 1.0);
+#ifdef SIMPLE_LIGHTING
+        // The lower quality: the disc's edge by the cosine (no arc cosine per pixel) and the halo's wide
+        // term by multiplication; the sky's stars are left out.
+        float disc = smoothstep(cos(radians(_SunSize)), cos(radians(_SunSize * 0.8)), cosA);
+        float c2 = max(cosA, 0.0) * max(cosA, 0.0);
+        float c4 = c2 * c2;
+        float glow = pow(max(cosA, 0.0), 600.0 / max(_SunSize, 0.05)) * 0.6 + c4 * c4 * c4 * 0.12;
+#else
         float angle = degrees(acos(cosA));
         float disc = 1.0 - smoothstep(_SunSize * 0.8, _SunSize, angle);
         float glow = pow(max(cosA, 0.0), 600.0 / max(_SunSize, 0.05)) * 0.6 + pow(max(cosA, 0.0), 12.0) * 0.12;
+#endif
         c += _SunColor.rgb * (disc * 6.0 + glow);
     }
     fragColor = vec4(c * _Exposure, 1.0);
