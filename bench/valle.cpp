@@ -1,9 +1,11 @@
 // The game's own valley at 1280 × 720, as a player sees it: from the menu camera's orbit and from eye height
 // in the central clearing (the first-person view). Reports frames per second, the 95th-percentile frame
-// time, draw calls, triangles and the GPU time of each pass. Needs a display (run under xvfb-run).
+// time, draw calls, triangles, the GPU time of each pass and the CPU time of all the process's threads per
+// frame (trabajo_ms: with a software rasteriser, the frame's whole cost). Needs a display (run under xvfb-run).
 //
 // Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal), bloom (high level only).
-// ESCALA=0.75 draws at that render scale; SIN_LOTES=1 leaves the world unbatched.
+// ESCALA=1 draws at that render scale (else the one the game starts with on this machine); SIN_LOTES=1 leaves the world
+// unbatched.
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
@@ -19,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +30,14 @@
 #include <vector>
 
 namespace {
+
+// CPU time of every thread of the process (the rasteriser's workers included), in milliseconds: the work a
+// frame costs, which other programs on a busy machine stretch far less than the wall-clock time.
+double cpuProceso() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 bool abrir() {
     static bool abierta = [] {
@@ -74,7 +86,7 @@ void nivel(Camera& cam, bool altos, bool bloom) {
     PostProceso::Activo = altos && bloom;
     if (!cam.object().get<PostProceso>()) cam.object().add<PostProceso>();
     const char* escala = std::getenv("ESCALA");
-    Render::settings().renderScale = escala ? static_cast<float>(std::atof(escala)) : 1.0f;
+    Render::settings().renderScale = escala ? static_cast<float>(std::atof(escala)) : Graficos::EscalaPorDefecto();
 }
 
 void BM_Valle(benchmark::State& state) {
@@ -92,26 +104,32 @@ void BM_Valle(benchmark::State& state) {
 
     std::vector<double> tiempos;
     tiempos.reserve(512);
-    double draws = 0.0, triangulos = 0.0, gpuTotal = 0.0, cull = 0.0, submit = 0.0;
+    double draws = 0.0, triangulos = 0.0, sombras = 0.0, instancias = 0.0, gpuTotal = 0.0, cull = 0.0, submit = 0.0;
     double gpu[kRenderPassCount] = {};
+    const double cpu0 = cpuProceso();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         App::frame();
         tiempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         draws += Render::stats().drawCalls;
         triangulos += Render::stats().triangles;
+        sombras += Render::stats().shadowDrawCalls;
+        instancias += Render::stats().instances;
         gpuTotal += Render::stats().gpuTotalMs;
         cull += Render::stats().cullMs;
         submit += Render::stats().submitMs;
         for (int p = 0; p < kRenderPassCount; p++) gpu[p] += Render::stats().gpuMs[p];
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["trabajo_ms"] = (cpuProceso() - cpu0) / n;
     std::sort(tiempos.begin(), tiempos.end());
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["p95_ms"] =
         tiempos[std::min(tiempos.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(tiempos.size())))];
     state.counters["draws"] = draws / n;
     state.counters["triangulos"] = triangulos / n;
+    state.counters["draws_sombra"] = sombras / n;
+    state.counters["instancias"] = instancias / n;
     state.counters["cull_ms"] = cull / n;
     state.counters["submit_ms"] = submit / n;
     state.counters["gpu_ms"] = gpuTotal / n;

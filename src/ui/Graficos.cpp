@@ -21,12 +21,17 @@ float leerRango(const char* clave, float porDefecto, float minimo, float maximo)
     return std::clamp(v, minimo, maximo);
 }
 
+// A CPU rasteriser: the GL renderer names llvmpipe, softpipe or SwiftShader.
+bool rasterizadorSoftware() {
+    return Device::available() && Device::caps().software;
+}
+
 } // namespace
 
 void Graficos::Cargar() {
     // A CPU rasteriser fills pixels hundreds of times slower than a GPU: there the first start is at the
     // normal level, so that the game runs before the player finds the setting.
-    bool porDefecto = !(Device::available() && Device::caps().software);
+    bool porDefecto = !rasterizadorSoftware();
     Aplicar(Settings::has(Clave) ? Settings::getInt(Clave, 1) != 0 : porDefecto);
     AplicarPc();
 }
@@ -93,12 +98,18 @@ void Graficos::FijarVsync(bool on) {
 }
 
 float Graficos::Escala() {
-    return leerRango(ClaveEscala, EscalaMaxima, EscalaMinima, EscalaMaxima);
+    return leerRango(ClaveEscala, EscalaPorDefecto(), EscalaMinima, EscalaMaxima);
+}
+
+float Graficos::EscalaPorDefecto() {
+    // Its pixels are nearly all of a CPU rasteriser's work: there three quarters of the width and height
+    // (a little over half the pixels) until the player picks a scale.
+    return rasterizadorSoftware() ? EscalaSoftware : EscalaMaxima;
 }
 
 void Graficos::FijarEscala(float escala) {
     Settings::setFloat(ClaveEscala,
-                       std::isfinite(escala) ? std::clamp(escala, EscalaMinima, EscalaMaxima) : EscalaMaxima);
+                       std::isfinite(escala) ? std::clamp(escala, EscalaMinima, EscalaMaxima) : EscalaPorDefecto());
     Settings::save();
     Render::settings().renderScale = Escala();
 }

@@ -17,13 +17,14 @@ public:
     // --- Ranges and defaults ---
     static constexpr int LimitePorDefecto = 60;
     static constexpr float EscalaMinima = 0.5f, EscalaMaxima = 1.0f;
+    static constexpr float EscalaSoftware = 0.75f; // the render scale on a software rasteriser until one is stored
     static constexpr float CampoMinimo = 50.0f, CampoMaximo = 100.0f, CampoPorDefecto = 72.0f;
 
     static inline bool Altos = true; // the level in use
 
     // Applies the stored level and the PC settings. Without a stored level a software rasteriser (the GL
     // renderer names llvmpipe, softpipe or SwiftShader) starts at the normal level, anything else at high;
-    // the choice is not stored until the player toggles it.
+    // the choice is not stored until the player toggles it. The render scale starts lower there too.
     static void Cargar();
     // Applies the other level and stores it.
     static void Alternar();
@@ -38,6 +39,7 @@ public:
     static bool Vsync();
     static void FijarVsync(bool on);
     static float Escala();
+    static float EscalaPorDefecto();       // EscalaSoftware on a software rasteriser, else EscalaMaxima
     static void FijarEscala(float escala); // clamped to EscalaMinima-EscalaMaxima
     // The player's camera reads it (its zoom works from it).
     static float CampoVision();
