@@ -70,7 +70,7 @@ void HUD::Menu(float w, float h) {
     EstilosMenu();
     // 2. On the operator screen the lower part darkens so that the showcase stands out.
     if (submenu == Submenu::Operador && !Juego::FaltaApodo())
-        Imagen({0.0f, 0.3f * h, w, 0.7f * h}, *degradado, {1.0f, 1.0f, 1.0f, 0.85f});
+        Gui::drawTexture({0.0f, 0.3f * h, w, 0.7f * h}, *degradado, {1.0f, 1.0f, 1.0f, 0.85f});
     // 3. The title logo, full size only over the main list.
     bool conApodo = !Juego::FaltaApodo();
     TituloPortada(w, h, submenu == Submenu::Principal && conApodo ? 1.0f : 0.62f);
