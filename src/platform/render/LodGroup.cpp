@@ -14,8 +14,16 @@ std::vector<LodGroup*>& Access::lodGroups() {
     static std::vector<LodGroup*> list;
     return list;
 }
-bool& Access::lodCulled(LodGroup& g) { return g.culled_; }
-size_t& Access::lodIndex(LodGroup& g) { return g.registryIndex_; }
+bool& Access::lodCulled(LodGroup& g) {
+    return g.culled_;
+}
+size_t& Access::lodIndex(LodGroup& g) {
+    return g.registryIndex_;
+}
+Bounds Access::lodBounds(LodGroup& g) {
+    g.refreshBounds();
+    return g.bounds_;
+}
 } // namespace render_detail
 
 using render_detail::Access;
@@ -26,7 +34,9 @@ void LodGroup::awake() {
     list.push_back(this);
 }
 
-void LodGroup::start() { recalculate(); }
+void LodGroup::start() {
+    recalculate();
+}
 
 void LodGroup::onDestroy() {
     release();

@@ -124,6 +124,7 @@ struct Access {
     static std::vector<LodGroup*>& lodGroups();
     static bool& lodCulled(LodGroup& g);
     static size_t& lodIndex(LodGroup& g);
+    static Bounds lodBounds(LodGroup& g); // world bounds of the group's renderers
 };
 
 // Static batches (StaticBatch.cpp): members that changed leave and their batches are rebuilt, once per

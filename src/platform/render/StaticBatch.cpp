@@ -1,7 +1,10 @@
 #include "platform/render/StaticBatch.h"
 
+#include "platform/render/Camera.h"
+#include "platform/render/LodGroup.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Render.h"
 #include "platform/render/Render_local.h"
 #include "platform/scene/Object.h"
 
@@ -30,6 +33,14 @@ struct Batch {
     std::shared_ptr<Mesh> mesh; // world space; its lod is the members' stand-ins merged
     Bounds bounds;
     bool dirty = true;
+    // Screen-size culling of the members: each one's centre and the ratio of its size to its cull
+    // fraction (LodGroup). The batch is skipped when every member would be culled; empty when any member
+    // has no culling (then the batch is always drawn).
+    struct Culled {
+        vec3 centre{0.0f};
+        float sizeOverFraction = 0.0f;
+    };
+    std::vector<Culled> culling;
 };
 
 namespace {
@@ -115,6 +126,33 @@ void rebuild(Batch& b) {
     b.bounds = b.mesh->bounds();
 }
 
+// Members' groups start after the batch is made and may move: read every frame (a few thousand members).
+void refreshCulling(Batch& b) {
+    b.culling.clear();
+    for (Batch::Member& m : b.members) {
+        LodGroup* g = Access::lod(*m.renderer);
+        if (!g || !g->isActiveAndEnabled() || g->cullFraction <= 0.0f) {
+            b.culling.clear();
+            break;
+        }
+        Bounds gb = Access::lodBounds(*g);
+        b.culling.push_back({gb.center, g->size() / g->cullFraction});
+    }
+}
+
+// True when every member of the batch is too small on the view's screen to be drawn on its own, by the
+// same test as its LodGroup.
+bool allCulled(const Batch& b, const View& v) {
+    if (b.culling.empty() || v.shadowPass || !v.camera) return false;
+    float halfView = std::tan(std::clamp(v.camera->fov, 0.1f, 179.0f) * 0.5f * math::kDeg2Rad);
+    float bias = Render::settings().lodBias;
+    for (const Batch::Culled& c : b.culling) {
+        float d = glm::length(c.centre - v.position);
+        if (c.sizeOverFraction * bias >= 2.0f * d * halfView) return false;
+    }
+    return true;
+}
+
 bool eligible(MeshRenderer& r) {
     if (!r.isActiveAndEnabled() || Access::batch(r) || r.hasProperties()) return false;
     const Mesh* m = r.mesh.get();
@@ -154,6 +192,7 @@ void updateBatches() {
             release(b);
         else if (b.dirty)
             rebuild(b);
+        refreshCulling(b);
     }
     std::erase_if(list, [](const std::unique_ptr<Batch>& b) { return b->members.empty(); });
 }
@@ -175,6 +214,7 @@ void collectBatches(Collector& c) {
         if (v.shadowPass ? b.cast == ShadowMode::Off : b.cast == ShadowMode::ShadowsOnly) continue;
         if (v.shadowPass && b.material->renderQueue >= 2500) continue;
         if (!v.frustum.intersects(b.bounds)) continue;
+        if (allCulled(b, v)) continue;
         Mesh* mesh = b.mesh.get();
         if (mesh->lod && (v.shadowPass || c.screenShare(b.bounds) < mesh->lodScreenShare)) mesh = mesh->lod.get();
         DrawItem item;

@@ -2,8 +2,9 @@
 // merged, per square cell of the ground, into one world-space mesh drawn with one call and culled by the
 // cell's bounds. Call combine once after building a static scene (a world). Members that later move, turn
 // off, change mesh or material, or are destroyed leave their batch and are drawn on their own again; the
-// batch is rebuilt without them. Small props lose their screen-size culling inside a batch; a batch whose
-// members have coarse stand-ins (Mesh::lod) gets a coarse stand-in of its own.
+// batch is rebuilt without them. A batch whose members all have screen-size culling (LodGroup) is skipped
+// while every one of them would be culled; a batch whose members have coarse stand-ins (Mesh::lod) gets a
+// coarse stand-in of its own.
 #pragma once
 
 class Object;
