@@ -1,10 +1,13 @@
 #include "game/LineaDeOrdenes.h"
 
+#include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "game/Red.h"
 #include "game/VersionJuego.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioBus.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/FileMicrophone.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
@@ -25,6 +28,31 @@ namespace {
 
 constexpr uintmax_t MaxSonido = 64u << 20; // the largest sound file taken as a microphone (64 MB)
 
+// Keeps the music (and the ambience standing in for it) out of what is heard, for runs that should hear only
+// voices and effects: the music's source plays into a bus of its own whose volume is 0, so the sound bank
+// keeps choosing and fading its tracks as usual.
+class MusicaCallada : public Component {
+protected:
+    void update(float) override {
+        AudioSource* musica = Sonidos::FuenteMusica();
+        if (!musica || (bus && musica->bus() == bus)) return;
+        if (!bus) {
+            bus = AudioBus::create("SinMusica");
+            // Without a bus of its own the master would be silenced with it.
+            if (bus->index() == 0) {
+                logging::warn("Juego", "no queda un bus de sonido libre: la música sigue sonando");
+                setEnabled(false);
+                return;
+            }
+            bus->setVolume(0.0f);
+        }
+        musica->setBus(bus);
+    }
+
+private:
+    std::shared_ptr<AudioBus> bus; // volume 0, for the music alone
+};
+
 // What the mixer of a headless run plays, frame by frame, kept and written as a mono WAV (both channels
 // averaged) when the scene goes. The mixer then runs on the calling thread, one frame's worth each frame, so
 // the recording follows the game's own clock.
@@ -36,13 +64,14 @@ public:
 
 protected:
     void update(float) override {
-        if (muestras.empty() && !empezada) {
+        float dt = Time::unscaledDt();
+        if (!empezada) {
             empezada = true;
-            // The clock at the first block, so a reader can place any event of the play log in the file.
-            eventlog::write("mezcla", {{"que", "empieza"}, {"hz", Audio::sampleRate()}});
+            // Where the file begins on the game's clock, so a reader can place any event of the play log in it.
+            eventlog::write("mezcla", {{"que", "empieza"}, {"hz", Audio::sampleRate()}, {"desde", Time::now() - dt}});
         }
         bloque.clear();
-        if (!Audio::advanceNull(Time::unscaledDt(), &bloque)) return;
+        if (!Audio::advanceNull(dt, &bloque)) return;
         size_t tope = static_cast<size_t>(MaxSegundos * Audio::sampleRate());
         for (size_t i = 0; i + 1 < bloque.size() && muestras.size() < tope; i += 2)
             muestras.push_back(0.5f * (bloque[i] + bloque[i + 1]));
@@ -87,6 +116,7 @@ void Declarar(CommandLine& cl) {
     cl.option("registro", "FILE", "escribir en FILE una línea JSON por cada suceso del juego");
     cl.option("microfono", "FILE", "usar el sonido FILE (WAV u OGG) como micrófono: se oye al hablar, en bucle");
     cl.option("grabar-mezcla", "FILE.wav", "con --sin-ventana: escribir en FILE.wav lo que suena en el juego");
+    cl.flag("sin-musica", "sin música ni ambiente: solo se oyen las voces y los efectos");
     cl.option("exportar-sonidos", "DIR", "escribir cada sonido sintetizado como WAV (mono, 22050 Hz) en DIR y salir");
     cl.flag("help", "mostrar esta ayuda");
 }
@@ -223,6 +253,7 @@ bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& erro
         }
         opciones.mezcla = *v;
     }
+    opciones.sinMusica = cl.has("sin-musica");
     return true;
 }
 
@@ -248,6 +279,7 @@ bool Preparar(const OpcionesJuego& opciones, std::string& error) {
         Audio::install(audio);
         Scene::create("Mezcla").add<GrabacionMezcla>().Ruta = *opciones.mezcla;
     }
+    if (opciones.sinMusica) Scene::create("SinMusica").add<MusicaCallada>();
     return true;
 }
 

@@ -26,6 +26,7 @@ struct OpcionesJuego {
     std::optional<std::string> registro;            // where the play log goes
     std::optional<std::string> microfono;           // a sound file (WAV or OGG) played as the first microphone
     std::optional<std::string> mezcla;              // where a headless run writes what its mixer played (WAV)
+    bool sinMusica = false;                         // the music and the ambience stay stopped
 };
 
 // Declares every flag the game understands.
@@ -42,8 +43,9 @@ bool Configurar(const CommandLine& cl, AppConfig& config, std::string& error);
 // bad script line its line number.
 bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& error);
 // Before the match controller exists, with the engine's modules installed: opens the play log, creates the
-// script's player (which must run first in every frame), puts the sound file in as the first microphone and
-// starts the mixer's recording. False with `error` when the log cannot be written or the file not played.
+// script's player (which must run first in every frame), puts the sound file in as the first microphone,
+// starts the mixer's recording and keeps the music stopped when asked. False with `error` when the log cannot be
+// written or the file not played.
 bool Preparar(const OpcionesJuego& opciones, std::string& error);
 // Once the match controller exists: checks that the demo can start, then stores the nickname and the address
 // and starts the demo mode, as the menu would. False with `error`, having stored nothing, when the demo cannot

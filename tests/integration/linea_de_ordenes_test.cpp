@@ -46,9 +46,12 @@ protected:
 TEST_F(LineaDeOrdenesPrueba, ElMicrofonoDeArchivoYLaMezclaSeCompruebanAntesDeEmpezar) {
     LineaDeOrdenes::OpcionesJuego o;
     std::string wav = (dir / "tono.wav").string();
-    ASSERT_EQ(Leer({"--sin-ventana", "--microfono", wav, "--grabar-mezcla", (dir / "m.wav").string()}, o), "");
+    ASSERT_EQ(
+        Leer({"--sin-ventana", "--microfono", wav, "--grabar-mezcla", (dir / "m.wav").string(), "--sin-musica"}, o),
+        "");
     EXPECT_EQ(o.microfono, wav);
     EXPECT_EQ(o.mezcla, (dir / "m.wav").string());
+    EXPECT_TRUE(o.sinMusica);
 
     ::mkfifo((dir / "tubo").c_str(), 0600);
     const struct {
