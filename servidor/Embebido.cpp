@@ -1,6 +1,7 @@
 #include "servidor/Embebido.h"
 
 #include "platform/util/Log.h"
+#include "servidor/EnlaceCuentas.h"
 #include "servidor/LineaServidor.h"
 #include "servidor/Servidor.h"
 
@@ -12,7 +13,8 @@
 namespace servidor::Embebido {
 namespace {
 
-std::mutex cerrojo; // guards servidor
+std::mutex cerrojo;                     // guards servidor and cuentas
+std::unique_ptr<EnlaceCuentas> cuentas; // outlives servidor
 std::unique_ptr<Servidor> servidor;
 
 // The flags of TARVOK_SERVIDOR that make sense inside the game; the address, port, TLS and fleet stay ours.
@@ -54,12 +56,20 @@ uint16_t Arrancar(const std::string& datos) {
     o.MaxClientes = 64;
     o.Datos = datos;
     Entorno(o);
-    auto s = std::make_unique<Servidor>(o);
+    auto c = std::make_unique<EnlaceCuentas>();
     std::string error;
+    if (!c->Abrir(o, error)) {
+        // Matches still work; the accounts wait for the next start.
+        logging::warn("Servidor", "el servidor integrado sigue sin cuentas: " + error);
+        o.Progreso = nullptr;
+        o.Cuentas = nullptr;
+    }
+    auto s = std::make_unique<Servidor>(o);
     if (!s->Arrancar(error)) {
         logging::warn("Servidor", "el servidor integrado no arrancó: " + error);
         return 0;
     }
+    cuentas = std::move(c);
     servidor = std::move(s);
     return servidor->Puerto();
 }
@@ -71,11 +81,14 @@ std::string Base() {
 
 void Parar() {
     std::unique_ptr<Servidor> s;
+    std::unique_ptr<EnlaceCuentas> c;
     {
         std::lock_guard<std::mutex> lock(cerrojo);
         s = std::move(servidor);
+        c = std::move(cuentas);
     }
     if (s) s->Parar();
+    s.reset(); // the server goes before the accounts it uses
 }
 
 } // namespace servidor::Embebido

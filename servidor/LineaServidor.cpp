@@ -20,6 +20,8 @@ std::string Ayuda() {
            "  --direccion IP      dirección en la que escucha (por defecto 0.0.0.0)\n"
            "  --ruta RUTA         ruta base del servicio (por defecto /ludomar/api/morvena)\n"
            "  --datos DIR         carpeta de datos del servidor (se crea si falta)\n"
+           "  --base URL          base de cuentas compartida, postgresql://usuario@host/base (la contraseña,\n"
+           "                      mejor en ~/.pgpass o PGPASSWORD); sin ella, SQLite en --datos\n"
            "  --tls-cert F        certificado PEM: HTTPS y WSS (con --tls-key)\n"
            "  --tls-key F         clave privada PEM del certificado\n"
            "  --bots N            jugadores mínimos por sala de todos contra todos, completados con bots (0-16)\n"
@@ -84,6 +86,12 @@ bool LeerOpciones(const std::vector<std::string>& args, Linea& l, std::string& e
             std::filesystem::create_directories(o.Datos, ec);
             if (ec) {
                 error = "--datos: no se pudo crear " + o.Datos + ": " + ec.message();
+                return false;
+            }
+        } else if (a == "--base") {
+            if (!valor(o.BaseCuentas)) return false;
+            if (o.BaseCuentas.rfind("postgresql://", 0) != 0 && o.BaseCuentas.rfind("postgres://", 0) != 0) {
+                error = "--base espera una dirección postgresql://";
                 return false;
             }
         } else if (a == "--tls-cert") {

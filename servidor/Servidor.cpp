@@ -9,9 +9,11 @@
 #include "servidor/Mapa.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -128,9 +130,10 @@ struct Servidor::Impl : public std::enable_shared_from_this<Servidor::Impl> {
     std::atomic<int> hilosVivos{0}; // threads inside io.run()
     uint16_t puerto = 0;
     const Mapa* mapa = nullptr;
-    std::unique_ptr<Almacen> almacen; // the server's own records, when no Progreso was given
-    Progresion* progreso = nullptr;   // opciones.Progreso or almacen; set before the threads start
-    asio::steady_timer reloj;         // the periodic save
+    std::unique_ptr<Almacen> almacen;                // the server's own records, when no Progreso was given
+    Progresion* progreso = nullptr;                  // opciones.Progreso or almacen; set before the threads start
+    asio::steady_timer reloj;                        // the periodic save
+    std::unique_ptr<asio::thread_pool> trabajadores; // the account service's requests (Opciones::Cuentas)
 
     mutable std::mutex salasMutex; // guards salas, contadorSalas and every room's ocupacion
     std::map<std::string, std::shared_ptr<SalaViva>> salas;
@@ -568,6 +571,11 @@ private:
             Partida(std::move(req), consulta);
             return;
         }
+        if (srv.opciones.Cuentas && srv.trabajadores && ruta.size() > base.size() && ruta.rfind(base, 0) == 0 &&
+            ruta != base + "/salas" && ruta != base + "/salud") {
+            Servicio(req, ruta.substr(base.size()));
+            return;
+        }
         if (req.method() != http::verb::get && req.method() != http::verb::head)
             return Responder(http::status::method_not_allowed, "solo GET\n");
         if (ruta == base + "/salas") {
@@ -602,6 +610,37 @@ private:
         }
         if (ruta == base + "/salud") return Responder(http::status::ok, "ok\n");
         Responder(http::status::not_found, "no existe\n");
+    }
+
+    // The account service answers on its own worker; the answer is written back on this stream's executor.
+    void Servicio(const http::request<http::string_body>& req, std::string ruta) {
+        PeticionServicio p;
+        p.Metodo = std::string(req.method_string());
+        p.Ruta = std::move(ruta);
+        p.Cuerpo = req.body();
+        beast::error_code ec;
+        auto remoto = beast::get_lowest_layer(flujo).socket().remote_endpoint(ec);
+        if (!ec) p.Origen = remoto.address().to_string();
+        auto self = this->shared_from_this();
+        asio::post(*srv.trabajadores, [self, p = std::move(p)] {
+            std::optional<RespuestaServicio> r;
+            try {
+                r = self->srv.opciones.Cuentas(p);
+            } catch (const std::exception& e) {
+                logging::error("Servidor", std::string("el servicio de cuentas falló: ") + e.what());
+                r = RespuestaServicio{500, "{\"detail\":\"Error interno\"}", "application/json"};
+            }
+            asio::post(beast::get_lowest_layer(self->flujo).get_executor(), [self, r = std::move(r), m = p.Metodo] {
+                if (!r) {
+                    if (m != "GET" && m != "HEAD")
+                        self->Responder(http::status::method_not_allowed, "solo GET\n");
+                    else
+                        self->Responder(http::status::not_found, "no existe\n");
+                    return;
+                }
+                self->Responder(static_cast<http::status>(r->Estado), r->Cuerpo, r->Tipo.c_str());
+            });
+        });
     }
 
     // The query keys of the match socket. The account token (tok) is neither logged nor kept: only the
@@ -651,7 +690,7 @@ private:
         s->Empezar(std::move(req));
     }
 
-    void Responder(http::status estado, std::string cuerpo, const char* tipo = "text/plain; charset=utf-8") {
+    void Responder(http::status estado, std::string cuerpo, const std::string& tipo = "text/plain; charset=utf-8") {
         respuesta = {};
         respuesta.result(estado);
         respuesta.version(11);
@@ -743,6 +782,7 @@ bool Servidor::Arrancar(std::string& error) {
         if (!impl->almacen) impl->almacen = std::make_unique<Almacen>(o.Datos);
         impl->progreso = impl->almacen.get();
     }
+    if (o.Cuentas) impl->trabajadores = std::make_unique<asio::thread_pool>(2);
     impl->trabajo.emplace(impl->io.get_executor());
     impl->enMarcha = true;
     Aceptar(impl);
@@ -784,6 +824,9 @@ void Servidor::Parar() {
     auto limite = Reloj::now() + std::chrono::seconds(3);
     while (impl->clientes.load() > 0 && Reloj::now() < limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The account requests in flight finish while the loop still runs to write their answers; one that
+    // arrives later is dropped with the pool.
+    if (impl->trabajadores) impl->trabajadores->join();
     {
         std::lock_guard<std::mutex> lock(impl->salasMutex);
         // A copy of each room's pointer for its handler (structured bindings cannot be captured everywhere).
@@ -802,6 +845,7 @@ void Servidor::Parar() {
     impl->io.stop();
     for (auto& h : impl->hilos) h.join();
     impl->hilos.clear();
+    impl->trabajadores.reset();
     // What the stopped loop still held: rooms and the sockets they point at.
     std::lock_guard<std::mutex> lock(impl->salasMutex);
     for (auto& [id, s] : impl->salas) {

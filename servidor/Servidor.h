@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,31 @@ namespace servidor {
 
 class Progresion;
 
+// An HTTP request below the service base path that the match server does not answer itself (the account
+// service's routes), and its answer.
+struct PeticionServicio {
+    std::string Metodo; // "GET", "POST"...
+    std::string Ruta;   // below the base path, without the query: "/yo"
+    std::string Cuerpo; // at most 16 KB
+    std::string Origen; // the peer's address, for rate limits
+};
+struct RespuestaServicio {
+    int Estado = 200;
+    std::string Cuerpo;
+    std::string Tipo = "application/json";
+};
+// Null when the route is not the service's (the server then answers 404 or 405 as before).
+using Servicio = std::function<std::optional<RespuestaServicio>(const PeticionServicio&)>;
+
 struct Opciones {
     std::string Direccion = "127.0.0.1";
     uint16_t Puerto = 0;                       // 0: the system chooses
     std::string Ruta = "/ludomar/api/morvena"; // the service base path ("" for the root)
     std::string Datos;                         // folder for the server's records (Almacen); empty: in memory
-    std::string TlsCert, TlsClave;             // PEM files; both set: HTTPS and WSS only
-    int Bots = 6;                              // a free-for-all room is filled with bots up to this many players
-    int BotsCoop = 3;                          // the same for co-op
+    std::string BaseCuentas;       // the account service's store, postgresql://... (no password: libpq's own files)
+    std::string TlsCert, TlsClave; // PEM files; both set: HTTPS and WSS only
+    int Bots = 6;                  // a free-for-all room is filled with bots up to this many players
+    int BotsCoop = 3;              // the same for co-op
     Dificultad Nivel = Dificultad::Normal;
     int Hilos = 2; // threads running the rooms and sockets
     size_t MaxSalas = 64;
@@ -45,6 +63,9 @@ struct Opciones {
     // Who keeps players' records (experience, mutes): not owned, outlives the server. Null: the server's
     // own Almacen in Datos.
     Progresion* Progreso = nullptr;
+    // The account service's routes under the same base path; runs on a worker thread of its own, never on a
+    // room's or a socket's, so a slow store cannot stall a match. Unset: none.
+    Servicio Cuentas;
 };
 
 // What the server refused or closed, since it started.

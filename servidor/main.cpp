@@ -2,6 +2,7 @@
 // component in brackets; SIGINT and SIGTERM close every socket with 1001 and end with status 0.
 #include "platform/util/Log.h"
 #include "servidor/Agones.h"
+#include "servidor/EnlaceCuentas.h"
 #include "servidor/LineaServidor.h"
 #include "servidor/Servidor.h"
 
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
 
+    // The account service, when built in, shares the port; it outlives the server.
+    servidor::EnlaceCuentas cuentas;
+    if (!cuentas.Abrir(linea.Opciones_, error)) {
+        logging::error("Servidor", "no se pudo abrir la base de cuentas: " + error);
+        return 1;
+    }
     servidor::Servidor srv(linea.Opciones_);
     if (!srv.Arrancar(error)) {
         logging::error("Servidor", "no se pudo arrancar: " + error);

@@ -44,6 +44,27 @@ inline std::pair<int, std::string> Get(int puerto, const std::string& ruta) {
     }
 }
 
+// One POST with a JSON body; status 0 when there was no answer.
+inline std::pair<int, std::string> Post(int puerto, const std::string& ruta, const std::string& cuerpo) {
+    try {
+        asio::io_context io;
+        tcp::socket s(io);
+        s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(puerto)));
+        http::request<http::string_body> req{http::verb::post, ruta, 11};
+        req.set(http::field::host, "127.0.0.1");
+        req.set(http::field::content_type, "application/json");
+        req.body() = cuerpo;
+        req.prepare_payload();
+        http::write(s, req);
+        beast::flat_buffer b;
+        http::response<http::string_body> res;
+        http::read(s, b, res);
+        return {res.result_int(), res.body()};
+    } catch (const std::exception&) {
+        return {0, ""};
+    }
+}
+
 // The HTTP status a WebSocket upgrade to `objetivo` is answered with (101 when accepted).
 inline int EstadoSaludo(int puerto, const std::string& objetivo) {
     try {

@@ -47,7 +47,7 @@ TEST(AutonomoTest, LaLineaDeOrdenesLeeCadaOpcionYRechazaLoMalo) {
     const std::vector<std::vector<std::string>> malas = {
         {"--puerto", "70000"},   {"--puerto"},        {"--bots", "-1"},        {"--dificultad", "imposible"},
         {"--tls-cert", "c.pem"}, {"--desconocida"},   {"--ruta", "sin-barra"}, {"--hilos", "0"},
-        {"--ronda", "5"},        {"--reinicio", "0"},
+        {"--ronda", "5"},        {"--reinicio", "0"}, {"--base", "mysql://x"},
     };
     for (const auto& m : malas) {
         servidor::Linea x;

@@ -397,4 +397,37 @@ TEST(ProtocoloTest, AlFinDeLaRondaLlegaLaExperienciaYLaCuentaQuedaEnLosDatos) {
     fs::remove_all(dir);
 }
 
+// The account service's routes share the port and the base path; the server's own routes stay its own.
+TEST(ProtocoloTest, LasRutasDeCuentasPasanAlServicioYLasDelServidorSiguenSiendoSuyas) {
+    std::atomic<int> llamadas{0};
+    servidor::Opciones o;
+    o.Cuentas = [&](const servidor::PeticionServicio& p) -> std::optional<servidor::RespuestaServicio> {
+        llamadas++;
+        if (p.Ruta == "/falla") throw std::runtime_error("base caída");
+        if (p.Ruta != "/yo") return std::nullopt;
+        return servidor::RespuestaServicio{201, R"({"metodo":")" + p.Metodo + R"(","cuerpo":)" + p.Cuerpo +
+                                                    R"(,"origen":")" + p.Origen + "\"}"};
+    };
+    ServidorDePrueba s(o);
+    auto [estado, cuerpo] = prueba::Post(s.Puerto(), "/ludomar/api/morvena/yo", R"({"token":"x"})");
+    EXPECT_EQ(estado, 201);
+    auto j = json::parse(cuerpo);
+    ASSERT_TRUE(j) << cuerpo;
+    EXPECT_EQ((*j)["metodo"], "POST");
+    EXPECT_EQ((*j)["cuerpo"]["token"], "x");
+    EXPECT_EQ((*j)["origen"], "127.0.0.1");
+
+    EXPECT_EQ(prueba::Post(s.Puerto(), "/ludomar/api/morvena/nada", "{}").first, 405);
+    EXPECT_EQ(prueba::Get(s.Puerto(), "/ludomar/api/morvena/nada").first, 404);
+    EXPECT_EQ(prueba::Post(s.Puerto(), "/ludomar/api/morvena/falla", "{}").first, 500);
+    const int antes = llamadas;
+    EXPECT_EQ(prueba::Get(s.Puerto(), "/ludomar/api/morvena/salas").first, 200);
+    EXPECT_EQ(prueba::Post(s.Puerto(), "/yo", "{}").first, 405); // outside the base path
+    EXPECT_EQ(llamadas, antes);
+    // Matches still open on the same port.
+    Cliente c;
+    ASSERT_TRUE(c.Conectar(s.Puerto(), Ws("todos", "Ana")));
+    EXPECT_TRUE(c.Esperar("hola"));
+}
+
 } // namespace
