@@ -304,6 +304,7 @@ void Juego::IniciarSolo() {
     if (BloqueaActualizacion() || FaltaApodo()) return;
     TerminarMision();
     Empezar(Bioma::Valle(), true);
+    eventlog::write("solo", {{"record", record}, {"recordOleada", recordOleada}});
     Grande("OP. BASTIÓN · DEFIENDE LA INSTALACIÓN", 3.0f);
     reglas->Iniciar();
     CambiarEstado(Estado::Jugando);
@@ -393,7 +394,7 @@ void Juego::IrAlMenu() {
 void Juego::Derrota() {
     CambiarEstado(Estado::Derrota);
     FinPartida = Time::now();
-    eventlog::write("derrota", {{"puntos", puntos}, {"oleada", oleada}, {"bajas", bajas}});
+
     if (!MisionActiva()) {
         if (puntos > record) {
             record = puntos;
@@ -406,6 +407,12 @@ void Juego::Derrota() {
         }
         Settings::save();
     }
+    eventlog::write("derrota", {{"puntos", puntos},
+                                {"oleada", oleada},
+                                {"bajas", bajas},
+                                {"record", record},
+                                {"recordOleada", recordOleada},
+                                {"nuevoRecord", NuevoRecord}});
     Input::setCursorLocked(false);
     Input::setCursorVisible(true);
 }
