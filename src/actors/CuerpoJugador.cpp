@@ -43,7 +43,8 @@ void CuerpoJugador::awake() {
 
 void CuerpoJugador::onDestroy() {
     if (jugador) jugador->CuerpoEnlazado = {};
-    if (Object* c = cuerpo.get()) Scene::destroy(*c);
+    // Alone, the component takes its body with it; with the player's object the body goes as its child.
+    if (Object* c = cuerpo.get(); c && !c->destroyed()) Scene::destroy(*c);
 }
 
 Personaje* CuerpoJugador::Cuerpo() const {
