@@ -653,6 +653,25 @@ void main() {
     fragColor = vec4(encode(c.rgb), 1.0);
 }
 #endif
+// #pass 2 EncodeStretched
+#ifdef VERTEX
+in vec2 aPos;
+out vec2 vUV;
+void main() { vUV = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D _MainTex;
+vec3 encode(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    vec3 lo = c * 12.92;
+    vec3 hi = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
+    return mix(hi, lo, vec3(lessThanEqual(c, vec3(0.0031308))));
+}
+// A picture drawn at a lower render scale, filtered up to the window as it is encoded.
+void main() { fragColor = vec4(encode(texture(_MainTex, vUV).rgb), 1.0); }
+#endif
 )GLSL";
 
 const char* kShadow = R"GLSL(

@@ -43,9 +43,12 @@ struct State {
     uint64_t frame = 0;
     std::vector<Group> groups;
     std::shared_ptr<RenderTarget> screen; // the picture every camera draws into, encoded at the end
+    // This frame's picture to encode: the screen, or the last screen camera's own smaller picture when it
+    // draws at a lower render scale without a post pass (which saves stretching it into the screen first).
+    std::shared_ptr<RenderTarget> picture;
     Gpu gpu;
     Shaders shaders;
-    Collector camera;   // per-camera collection, reused
+    Collector camera; // per-camera collection, reused
     std::vector<Camera*> cameras;
     std::vector<Light*> points;
     std::array<vec4, kMaxPointLights> lightSpheres{};
@@ -82,8 +85,12 @@ void destroyGpu() {
 
 } // namespace
 
-RenderStats& mutableStats() { return st().stats; }
-uint64_t frameNumber() { return st().frame; }
+RenderStats& mutableStats() {
+    return st().stats;
+}
+uint64_t frameNumber() {
+    return st().frame;
+}
 const mat4& identity() {
     static const mat4 m(1.0f);
     return m;
@@ -155,7 +162,8 @@ Gpu& gpu() {
     for (int k = 0; k < 8; k++) {
         auto kind = static_cast<ShaderKind>(k);
         if (!sh.kinds[static_cast<size_t>(k)])
-            sh.kinds[static_cast<size_t>(k)] = Shader::fromSource(builtinSource(kind), std::string("builtin/") + Material::kindName(kind));
+            sh.kinds[static_cast<size_t>(k)] =
+                Shader::fromSource(builtinSource(kind), std::string("builtin/") + Material::kindName(kind));
     }
     if (!sh.blit) sh.blit = Shader::fromSource(blitSource(), "builtin/Blit");
     if (!sh.shadow) sh.shadow = Shader::fromSource(shadowSource(), "builtin/Shadow");
@@ -257,9 +265,10 @@ void Collector::addMesh(Renderer& r, Mesh& mesh, const mat4& model, ItemKind kin
     for (int s = 0; s < subs; s++) {
         if (mesh.indices(s).empty()) continue;
         item.submesh = s;
-        item.material = r.materials.empty()
-                            ? nullptr
-                            : r.materials[static_cast<size_t>(std::min<int>(s, static_cast<int>(r.materials.size()) - 1))].get();
+        item.material =
+            r.materials.empty()
+                ? nullptr
+                : r.materials[static_cast<size_t>(std::min<int>(s, static_cast<int>(r.materials.size()) - 1))].get();
         // Transparent surfaces cast no shadow.
         if (view.shadowPass && item.material && item.material->renderQueue >= 2500) continue;
         add(item, r.sortingOrder);
@@ -311,7 +320,8 @@ void collectScene(Collector& c) {
     for (Group& g : s.groups) {
         if (g.transforms.empty() || !g.mesh || g.mesh->vertexCount() == 0) continue;
         if (!Layers::contains(v.mask, g.options.layer)) continue;
-        if (v.shadowPass ? g.options.castShadows == ShadowMode::Off : g.options.castShadows == ShadowMode::ShadowsOnly) continue;
+        if (v.shadowPass ? g.options.castShadows == ShadowMode::Off : g.options.castShadows == ShadowMode::ShadowsOnly)
+            continue;
         if (v.shadowPass && g.material && g.material->renderQueue >= 2500) continue;
         const Bounds& mb = g.mesh->bounds();
         float radius = glm::length(mb.extents);
@@ -394,7 +404,8 @@ void choosePoints(const Camera& cam, const View& v) {
     State& s = st();
     s.points.clear();
     for (Light* l : Light::all()) {
-        if (l->type != LightType::Point || !l->isActiveAndEnabled() || l->intensity <= 0.0f || l->range <= 0.0f) continue;
+        if (l->type != LightType::Point || !l->isActiveAndEnabled() || l->intensity <= 0.0f || l->range <= 0.0f)
+            continue;
         if (!(l->cullingMask & cam.cullingMask)) continue;
         if (!v.frustum.intersectsSphere(l->transform().position(), l->range)) continue;
         s.points.push_back(l);
@@ -438,7 +449,8 @@ FrameBlock cameraBlock(const Camera& cam, const View& v, Light* sun, int w, int 
         f.pointColor[i] = vec4(vec3(color::toLinear(l->color)) * l->intensity, 1.0f);
     }
     f.counts = vec4(static_cast<float>(s.points.size()), 0.0f, 0.0f, 0.0f);
-    f.screen = vec4(static_cast<float>(w), static_cast<float>(h), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+    f.screen =
+        vec4(static_cast<float>(w), static_cast<float>(h), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     return f;
 }
 
@@ -454,7 +466,7 @@ void clearTarget(const Camera& cam, bool color) {
     glClear(bits);
 }
 
-void renderCamera(Camera& cam) {
+void renderCamera(Camera& cam, bool lastOnScreen) {
     State& s = st();
     const RenderSettings& rs = s.settings;
     const Device::Caps& caps = Device::caps();
@@ -475,7 +487,8 @@ void renderCamera(Camera& cam) {
     int samples = cam.allowMsaa ? std::clamp(rs.msaaSamples, 1, caps.maxSamples) : 1;
     bool direct = !scaled && !hdr && samples <= 1 && !post && output->hasDepth() && output->samples() <= 1;
     std::shared_ptr<RenderTarget> work =
-        direct ? output : RenderTarget::getTemporary(w, h, hdr ? RenderFormat::Hdr : RenderFormat::Color, true, samples);
+        direct ? output
+               : RenderTarget::getTemporary(w, h, hdr ? RenderFormat::Hdr : RenderFormat::Color, true, samples);
 
     auto t0 = std::chrono::steady_clock::now();
     View v;
@@ -536,11 +549,15 @@ void renderCamera(Camera& cam) {
         invalidateMaterialCache();
         cam.postProcess(PostContext{cam, work, output});
         invalidateMaterialCache();
+    } else if (!direct && lastOnScreen && !cam.targetTexture && scaled) {
+        // Nothing draws over it: the encode reads it and stretches it to the window in the same pass.
+        work->resolve();
+        s.picture = work;
     } else if (!direct && !work->resolveInto(*output)) {
         work->resolve();
         Render::blit(*work, *output);
     }
-    if (!direct) RenderTarget::releaseTemporary(work);
+    if (!direct && s.picture != work) RenderTarget::releaseTemporary(work);
     stopPassTimer();
     s.stats.cameras++;
     if (cam.onPostRender) cam.onPostRender(cam);
@@ -580,9 +597,15 @@ void install() {
     };
 }
 
-bool installed() { return st().installed; }
-RenderSettings& settings() { return st().settings; }
-const RenderStats& stats() { return st().stats; }
+bool installed() {
+    return st().installed;
+}
+RenderSettings& settings() {
+    return st().settings;
+}
+const RenderStats& stats() {
+    return st().stats;
+}
 
 // --- Defaults ---
 std::shared_ptr<Material> defaultMaterial() {
@@ -690,13 +713,20 @@ void renderFrame() {
         if (c->isActiveAndEnabled()) s.cameras.push_back(c);
     // By depth, in creation order among equals; an insertion sort, as stable_sort would allocate.
     for (size_t i = 1; i < s.cameras.size(); i++)
-        for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; j--) std::swap(s.cameras[j], s.cameras[j - 1]);
-    for (Camera* c : s.cameras) renderCamera(*c);
+        for (size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; j--)
+            std::swap(s.cameras[j], s.cameras[j - 1]);
+    size_t lastOnScreen = s.cameras.size();
+    for (size_t i = 0; i < s.cameras.size(); i++)
+        if (!s.cameras[i]->targetTexture) lastOnScreen = i;
+    s.picture = s.screen;
+    for (size_t i = 0; i < s.cameras.size(); i++) renderCamera(*s.cameras[i], i == lastOnScreen);
 
-    // The screen picture holds linear light; the back buffer takes sRGB bytes.
+    // The picture holds linear light; the back buffer takes sRGB bytes.
     timePass(RenderPass::Post);
-    encodeInto(*s.screen, nullptr);
+    encodeToWindow(*s.picture, w, h);
     stopPassTimer();
+    if (s.picture != s.screen) RenderTarget::releaseTemporary(s.picture);
+    s.picture.reset();
     gl::restoreDefaults(w, h);
     clearImmediate();
     RenderTarget::collectTemporaries();

@@ -60,13 +60,24 @@ TextureInfo resolveTexture(int id, const Material* m, const MaterialPropertyBloc
 
 void uploadValue(const MaterialSlot& s, vec4 v) {
     switch (s.type) {
-    case GL_FLOAT: glUniform1f(s.location, v.x); break;
-    case GL_FLOAT_VEC2: glUniform2f(s.location, v.x, v.y); break;
-    case GL_FLOAT_VEC3: glUniform3f(s.location, v.x, v.y, v.z); break;
-    case GL_FLOAT_VEC4: glUniform4f(s.location, v.x, v.y, v.z, v.w); break;
+    case GL_FLOAT:
+        glUniform1f(s.location, v.x);
+        break;
+    case GL_FLOAT_VEC2:
+        glUniform2f(s.location, v.x, v.y);
+        break;
+    case GL_FLOAT_VEC3:
+        glUniform3f(s.location, v.x, v.y, v.z);
+        break;
+    case GL_FLOAT_VEC4:
+        glUniform4f(s.location, v.x, v.y, v.z, v.w);
+        break;
     case GL_INT:
-    case GL_BOOL: glUniform1i(s.location, static_cast<int>(v.x)); break;
-    default: break;
+    case GL_BOOL:
+        glUniform1i(s.location, static_cast<int>(v.x));
+        break;
+    default:
+        break;
     }
 }
 
@@ -111,9 +122,12 @@ void applyMaterial(ShaderProgram& p, const Material* m, const MaterialPropertyBl
         const PropertyValue* v = block ? block->find(s.property) : nullptr;
         if (!v && m) v = m->find(s.property);
         vec4 value;
-        if (v && v->type != PropertyType::Texture) value = v->linear;
-        else if (s.isTiling && !(m && m->find(s.property))) value = vec4(1.0f, 1.0f, 0.0f, 0.0f);
-        else value = Material::defaultValue(kind, s.property);
+        if (v && v->type != PropertyType::Texture)
+            value = v->linear;
+        else if (s.isTiling && !(m && m->find(s.property)))
+            value = vec4(1.0f, 1.0f, 0.0f, 0.0f);
+        else
+            value = Material::defaultValue(kind, s.property);
         if (s.isTiling && value == vec4(0.0f)) value = vec4(1.0f, 1.0f, 0.0f, 0.0f);
         uploadValue(s, value);
     }
@@ -133,10 +147,14 @@ ShaderProgram* programFor(const DrawItem& item, bool shadowPass) {
     if (m && m->blendMode() == BlendMode::Cutout) variant |= kVariantAlphaTest;
     if (!shadowPass && Render::settings().simpleLighting) variant |= kVariantSimple;
     Shader* s = nullptr;
-    if (shadowPass) s = sh.shadow.get();
-    else if (!m) s = nullptr;
-    else if (m->kind() == ShaderKind::Custom) s = m->shader().get();
-    else s = sh.kinds[static_cast<size_t>(m->kind())].get();
+    if (shadowPass)
+        s = sh.shadow.get();
+    else if (!m)
+        s = nullptr;
+    else if (m->kind() == ShaderKind::Custom)
+        s = m->shader().get();
+    else
+        s = sh.kinds[static_cast<size_t>(m->kind())].get();
     ShaderProgram* p = s ? s->program(0, variant) : nullptr;
     // A missing or broken shader shows as magenta, never as nothing.
     if (!p && sh.fallback) p = sh.fallback->program(0, variant & ~kVariantAlphaTest);
@@ -189,7 +207,8 @@ void uploadInstances(const std::vector<float>& data) {
     if (data.empty()) return;
     int slot = g.instanceSlot = (g.instanceSlot + 1) % kStreamRing;
     g.instanceVbo = g.instanceVbos[static_cast<size_t>(slot)];
-    stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity[static_cast<size_t>(slot)], data.data(), data.size() * sizeof(float));
+    stream(GL_ARRAY_BUFFER, g.instanceVbo, g.instanceCapacity[static_cast<size_t>(slot)], data.data(),
+           data.size() * sizeof(float));
 }
 
 void uploadRibbons(const std::vector<RibbonVertex>& data) {
@@ -197,16 +216,22 @@ void uploadRibbons(const std::vector<RibbonVertex>& data) {
     if (data.empty()) return;
     int slot = g.ribbonSlot = (g.ribbonSlot + 1) % kStreamRing;
     GLuint vbo = g.ribbonVbos[static_cast<size_t>(slot)];
-    stream(GL_ARRAY_BUFFER, vbo, g.ribbonCapacity[static_cast<size_t>(slot)], data.data(), data.size() * sizeof(RibbonVertex));
+    stream(GL_ARRAY_BUFFER, vbo, g.ribbonCapacity[static_cast<size_t>(slot)], data.data(),
+           data.size() * sizeof(RibbonVertex));
     gl::bindVertexArray(g.ribbonVao);
     GLsizei stride = sizeof(RibbonVertex);
-    glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, position)));
-    glVertexAttribPointer(kAttributeUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, uv)));
-    glVertexAttribPointer(kAttributeColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RibbonVertex, color)));
+    glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(RibbonVertex, position)));
+    glVertexAttribPointer(kAttributeUV, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(RibbonVertex, uv)));
+    glVertexAttribPointer(kAttributeColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(RibbonVertex, color)));
     gl::bindVertexArray(0);
 }
 
-void invalidateMaterialCache() { lastBound() = LastBound{}; }
+void invalidateMaterialCache() {
+    lastBound() = LastBound{};
+}
 
 void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
     Gpu& g = gpu();
@@ -230,12 +255,16 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
             // Grass edges as coverage where there are samples to cover.
             bool a2c = g.multisampled && pass == RenderPass::Grass;
             if (a2c != alphaToCoverage) {
-                if (a2c) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-                else glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+                if (a2c)
+                    glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+                else
+                    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
                 alphaToCoverage = a2c;
             }
             BlendMode bm = m ? m->blendMode() : BlendMode::Opaque;
-            gl::setBlend(bm == BlendMode::Alpha ? gl::Blend::Alpha : bm == BlendMode::Additive ? gl::Blend::Additive : gl::Blend::Off);
+            gl::setBlend(bm == BlendMode::Alpha      ? gl::Blend::Alpha
+                         : bm == BlendMode::Additive ? gl::Blend::Additive
+                                                     : gl::Blend::Off);
             gl::setDepth(true, bm == BlendMode::Opaque || bm == BlendMode::Cutout);
             bool flat = item.kind == ItemKind::Particles || item.kind == ItemKind::Ribbon;
             gl::setCull(flat ? gl::Cull::Off : cullOf(m));
@@ -270,7 +299,8 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
                 bool bare = m && m->kind() == ShaderKind::Terrain && !(mesh.gpuAttributes() & (1u << kAttributeColor));
                 if (bare) glVertexAttrib4f(kAttributeColor, 0.0f, 0.0f, 0.0f, 0.0f);
                 if (item.kind == ItemKind::Skinned)
-                    gl::bindTexture(kBonesUnit, GL_TEXTURE_2D, Access::boneTexture(*static_cast<SkinnedMeshRenderer*>(item.renderer)));
+                    gl::bindTexture(kBonesUnit, GL_TEXTURE_2D,
+                                    Access::boneTexture(*static_cast<SkinnedMeshRenderer*>(item.renderer)));
                 gl::bindVertexArray(mesh.vertexArray());
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, offset);
                 if (bare) glVertexAttrib4f(kAttributeColor, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -304,7 +334,8 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
 void drawSky(Material& sky) {
     Shaders& sh = shaders();
     Shader* s = sky.kind() == ShaderKind::Custom ? sky.shader().get() : sh.kinds[static_cast<size_t>(sky.kind())].get();
-    ShaderProgram* p = s ? s->program(0, Render::settings().simpleLighting ? static_cast<uint32_t>(kVariantSimple) : 0u) : nullptr;
+    ShaderProgram* p =
+        s ? s->program(0, Render::settings().simpleLighting ? static_cast<uint32_t>(kVariantSimple) : 0u) : nullptr;
     if (!p) return;
     gl::setBlend(gl::Blend::Off);
     gl::setDepth(true, false, GL_LEQUAL);
@@ -323,22 +354,30 @@ namespace {
 
 gl::Blend blendOf(PassBlend b) {
     switch (b) {
-    case PassBlend::Off: return gl::Blend::Off;
-    case PassBlend::Alpha: return gl::Blend::Alpha;
-    case PassBlend::Add: return gl::Blend::One;
-    case PassBlend::Premultiplied: return gl::Blend::Premultiplied;
+    case PassBlend::Off:
+        return gl::Blend::Off;
+    case PassBlend::Alpha:
+        return gl::Blend::Alpha;
+    case PassBlend::Add:
+        return gl::Blend::One;
+    case PassBlend::Premultiplied:
+        return gl::Blend::Premultiplied;
     }
     return gl::Blend::Off;
 }
 
+// Into dst, or into the back buffer (of the source's size unless window gives one) when dst is null.
 void blitWith(ShaderProgram& p, const RenderTarget& src, RenderTarget* dst, const Material* m,
-              PassBlend blend = PassBlend::Off) {
+              PassBlend blend = PassBlend::Off, glm::ivec2 window = {0, 0}) {
     src.resolve();
     if (dst) {
         dst->bind();
     } else {
         gl::bindFramebuffer(0);
-        glViewport(0, 0, src.width(), src.height());
+        if (window.x > 0 && window.y > 0)
+            glViewport(0, 0, window.x, window.y);
+        else
+            glViewport(0, 0, src.width(), src.height());
     }
     gl::setBlend(blendOf(blend));
     gl::setDepth(false, false);
@@ -372,6 +411,16 @@ void encodeInto(const RenderTarget& src, RenderTarget* dst) {
     if (ShaderProgram* p = sh.blit->program(1, 0)) blitWith(*p, src, dst, nullptr);
 }
 
+void encodeToWindow(const RenderTarget& src, int width, int height) {
+    if (src.width() == width && src.height() == height) {
+        encodeInto(src, nullptr);
+        return;
+    }
+    Shaders& sh = shaders();
+    if (!sh.blit) return;
+    if (ShaderProgram* p = sh.blit->program(2, 0)) blitWith(*p, src, nullptr, nullptr, PassBlend::Off, {width, height});
+}
+
 } // namespace render_detail
 
 using namespace render_detail;
@@ -390,7 +439,7 @@ void blit(const RenderTarget& src, RenderTarget& dst, const Material* material, 
     PassBlend blend = PassBlend::Off;
     if (material) {
         Shader* s = material->kind() == ShaderKind::Custom ? material->shader().get()
-                                                            : sh.kinds[static_cast<size_t>(material->kind())].get();
+                                                           : sh.kinds[static_cast<size_t>(material->kind())].get();
         p = s ? s->program(pass, 0) : nullptr;
         if (p) blend = s->pass(pass).blend;
     }

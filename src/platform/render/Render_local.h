@@ -35,17 +35,17 @@ struct FrameBlock {
     vec4 ambientSky{0.0f};
     vec4 ambientEquator{0.0f};
     vec4 ambientGround{0.0f};
-    vec4 sunDirection{0.0f}; // towards the light, w = 1 when a sun lights this camera
-    vec4 sunColor{0.0f};     // linear rgb x intensity
-    vec4 shadowParams{0.0f}; // strength, cascades (0 = none), soft, fade start distance
+    vec4 sunDirection{0.0f};  // towards the light, w = 1 when a sun lights this camera
+    vec4 sunColor{0.0f};      // linear rgb x intensity
+    vec4 shadowParams{0.0f};  // strength, cascades (0 = none), soft, fade start distance
     vec4 shadowParams2{0.0f}; // shadow distance, normal bias (texels), split distance, 0
     vec4 shadowTexel{0.0f};   // 1 / atlas width, 1 / atlas height
     mat4 shadowMatrix[kMaxCascades]{mat4(1.0f), mat4(1.0f)};
     vec4 shadowCascade[kMaxCascades]{}; // texel world size, depth bias, tile u min, tile u max
     vec4 pointPosRange[kMaxPointLights]{};
     vec4 pointColor[kMaxPointLights]{};
-    vec4 counts{0.0f};  // x = point lights
-    vec4 screen{0.0f};  // width, height, 1 / width, 1 / height
+    vec4 counts{0.0f}; // x = point lights
+    vec4 screen{0.0f}; // width, height, 1 / width, 1 / height
 };
 
 enum class ItemKind : uint8_t { Mesh, Skinned, Instanced, Particles, Ribbon };
@@ -54,7 +54,7 @@ struct DrawItem {
     uint64_t key = 0;
     ItemKind kind = ItemKind::Mesh;
     bool receiveShadows = true;
-    bool flip = false; // mirrored transform: front faces wind the other way
+    bool flip = false;            // mirrored transform: front faces wind the other way
     Material* material = nullptr; // null draws magenta
     Mesh* mesh = nullptr;
     int submesh = 0;
@@ -133,9 +133,11 @@ void updateBatches();
 void collectBatches(Collector& c);
 void forgetBatched(Renderer& r);
 
-uint64_t frameNumber();       // frames rendered so far
+uint64_t frameNumber(); // frames rendered so far
 const mat4& identity();
 // Draws src with the encode pass (linear light to sRGB bytes) into dst, or into the back buffer when null.
 void encodeInto(const RenderTarget& src, RenderTarget* dst);
+// Encodes src into the back buffer of the given size, filtering it up when it is smaller (render scale).
+void encodeToWindow(const RenderTarget& src, int width, int height);
 
 } // namespace render_detail

@@ -356,9 +356,11 @@ TEST_F(GlRender, RenderScaleDrawsASmallerPictureStretchedOverTheScreen) {
     Camera& cam = camera({0, 0, -3}, {0, 0, 0}, {0, 0, 1, 1});
     Primitives::create(PrimitiveShape::Quad, unlit({1, 1, 1, 1}));
     image::Pixels full = shot("scale_full");
+    int drawsFull = Render::stats().drawCalls;
     Render::settings().renderScale = 0.5f;
     image::Pixels half = shot("scale_half");
     ASSERT_EQ(half.width, full.width);
+    EXPECT_EQ(Render::stats().drawCalls, drawsFull) << "stretched as it is encoded, without a copy to the screen first";
     // The quad keeps its place and size: the same pixels a little way inside and outside its edges.
     vec3 edge = cam.worldToScreenPoint({0.5f, 0.0f, 0.0f});
     for (float dx : {-4.0f, 4.0f}) {
