@@ -304,10 +304,11 @@ void Juego::IniciarSolo() {
     if (BloqueaActualizacion() || FaltaApodo()) return;
     TerminarMision();
     Empezar(Bioma::Valle(), true);
-    eventlog::write("solo", {{"record", record}, {"recordOleada", recordOleada}});
     Grande("OP. BASTIÓN · DEFIENDE LA INSTALACIÓN", 3.0f);
     reglas->Iniciar();
     CambiarEstado(Estado::Jugando);
+    // The stored bests this game has to beat.
+    eventlog::write("solo", {{"record", record}, {"recordOleada", recordOleada}});
     Time::setScale(1.0f);
 }
 
