@@ -30,8 +30,10 @@ tarvok_fuzzer(fuzz_wav SOURCES fuzz_wav.cpp LIBS tarvok_audio)
 tarvok_fuzzer(fuzz_ogg SOURCES fuzz_ogg.cpp LIBS tarvok_audio)
 
 # --- Game ---
-# Targets that feed the game link tarvok_game and go here, with their text seeds in corpus/<name>/:
-# server messages into the real dispatcher followed by a few frames, and the game's own command line.
+# Targets that feed the game link tarvok_game, with their text seeds in corpus/<name>/: server messages into
+# the real dispatcher followed by a few frames, and the game's own command line.
+tarvok_fuzzer(fuzz_mensajes SOURCES fuzz_mensajes.cpp LIBS tarvok_game)
+tarvok_fuzzer(fuzz_linea_juego SOURCES fuzz_linea_juego.cpp LIBS tarvok_game)
 
 add_executable(fuzz_seeds ${TARVOK_FUZZ_DIR}/fuzz_seeds.cpp ${CMAKE_SOURCE_DIR}/tests/platform/audio/ogg_fixture.cpp)
 target_include_directories(fuzz_seeds PRIVATE ${CMAKE_SOURCE_DIR}/tests)
