@@ -2,7 +2,7 @@
 // weapon bar, the crosshair, markers, a full feed), with the full map open and, as the baseline of the same
 // run, closed: CPU time of one pass (its drawing and the batch's submission to GL), the CPU time of the
 // interface's own drawing code alone (hud_ms: from just before the HUD's pass to just after it, without the
-// submission), and the GUI's draw calls. Needs a display (xvfb-run).
+// submission), and the GUI's draw calls; and the batcher alone with many quads. Needs a display (xvfb-run).
 #include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/gui/Gui.h"
@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
@@ -130,7 +131,48 @@ void BM_Interfaz_SoloSinMapa(benchmark::State& state) {
     Pase(state, false);
 }
 
+// The batcher alone: a frame of many small tinted quads of one texture (one draw), so the CPU time is the
+// building of the vertices and their upload to the GL buffer. Needs a display.
+struct Lote : GuiComponent {
+    std::shared_ptr<Texture> blanco;
+    int cuantos = 0;
+    void onGui() override {
+        if (!Gui::isRepaint() || !blanco) return;
+        for (int i = 0; i < cuantos; i++)
+            Gui::drawTexture({static_cast<float>(i % 160) * 12.0f, static_cast<float>(i / 160) * 12.0f, 10.0f, 10.0f},
+                             *blanco, {1.0f, 0.5f, 0.2f, 0.5f});
+    }
+};
+
+void BM_Interfaz_Lote(benchmark::State& state) {
+    AppConfig cfg;
+    cfg.width = 1920;
+    cfg.height = 1080;
+    cfg.vsync = false;
+    if (!App::init(cfg) || !Gui::install()) {
+        state.SkipWithError("no GL window (run under xvfb-run)");
+        return;
+    }
+    Texture::Options o;
+    o.srgb = false;
+    o.mipmaps = false;
+    const uint8_t px[4] = {255, 255, 255, 255};
+    Lote& lote = Scene::create("Lote").add<Lote>();
+    lote.blanco = Texture::fromPixels(1, 1, px, o);
+    lote.cuantos = static_cast<int>(state.range(0));
+    Input::beginFrame();
+    Gui::frame();
+    for (auto _ : state) {
+        Input::beginFrame();
+        Gui::frame();
+    }
+    state.counters["quads"] = static_cast<double>(lote.cuantos);
+    Scene::reset();
+    App::shutdown();
+}
+
 } // namespace
 
+BENCHMARK(BM_Interfaz_Lote)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_Interfaz_SoloConMapa)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Interfaz_SoloSinMapa)->Unit(benchmark::kMillisecond)->MinTime(2.0);

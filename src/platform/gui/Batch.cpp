@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace gui_internal {
@@ -215,44 +217,71 @@ void Batch::begin(int width, int height) {
     width_ = width;
     height_ = height;
     vertices_.clear();
-    indices_.clear();
     commands_.clear();
 }
 
+void Batch::reserveQuads(size_t quads) {
+    if (quads <= capacityQuads_) return;
+    // Doubling keeps a screen that grows a little each frame from reallocating every frame.
+    size_t capacity = std::max({quads, capacityQuads_ * 2, size_t{1024}});
+    std::vector<uint32_t> indices(capacity * 6);
+    for (size_t q = 0; q < capacity; q++) {
+        const uint32_t base = static_cast<uint32_t>(q * 4);
+        const uint32_t quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        std::copy(std::begin(quad), std::end(quad), indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * 4 * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+    capacityQuads_ = capacity;
+}
+
+void Batch::uploadVertices() {
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
+    // Invalidating the range lets the driver hand over fresh memory while the previous frame's draws still
+    // read the old contents, instead of stalling until they finish.
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    if (p) {
+        std::memcpy(p, vertices_.data(), static_cast<size_t>(bytes));
+        if (glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE) return;
+    }
+    // A mapping that failed, or whose contents were lost (GL allows that on a mode change): write it plainly.
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+}
+
 void Batch::push(const vec2 corners[4], const vec2 uv[4], vec4 color, const Gui::Rect& clip) {
-    uint32_t base = static_cast<uint32_t>(vertices_.size());
-    float fh = static_cast<float>(height_);
+    // The colour and the clip are the same for the four corners: worked out once.
+    Vertex v{};
+    v.r = unorm(color.x);
+    v.g = unorm(color.y);
+    v.b = unorm(color.z);
+    v.a = unorm(color.w);
+    const float fh = static_cast<float>(height_);
+    v.clip[0] = clip.x;
+    v.clip[1] = fh - clip.yMax();
+    v.clip[2] = clip.xMax();
+    v.clip[3] = fh - clip.y;
     for (int i = 0; i < 4; i++) {
-        Vertex v{};
         v.x = corners[i].x;
         v.y = corners[i].y;
         v.u = uv[i].x;
         v.v = uv[i].y;
-        v.r = unorm(color.x);
-        v.g = unorm(color.y);
-        v.b = unorm(color.z);
-        v.a = unorm(color.w);
-        v.clip[0] = clip.x;
-        v.clip[1] = fh - clip.yMax();
-        v.clip[2] = clip.xMax();
-        v.clip[3] = fh - clip.y;
         vertices_.push_back(v);
     }
-    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + k);
 }
 
 void Batch::texturedQuad(unsigned glTexture, bool srgb, const vec2 corners[4], const vec2 uv[4], vec4 color,
                          const Gui::Rect& clip) {
     if (commands_.empty() || commands_.back().page || commands_.back().texture != glTexture ||
         commands_.back().srgb != srgb)
-        commands_.push_back({glTexture, srgb, nullptr, static_cast<uint32_t>(indices_.size()), 0});
+        commands_.push_back({glTexture, srgb, nullptr, static_cast<uint32_t>(quadCount() * 6), 0});
     push(corners, uv, color, clip);
     commands_.back().count += 6;
 }
 
 void Batch::atlasQuad(AtlasPage* page, const vec2 corners[4], const vec2 pixels[4], vec4 color, const Gui::Rect& clip) {
     if (commands_.empty() || commands_.back().page != page)
-        commands_.push_back({0, false, page, static_cast<uint32_t>(indices_.size()), 0});
+        commands_.push_back({0, false, page, static_cast<uint32_t>(quadCount() * 6), 0});
     push(corners, pixels, color, clip);
     commands_.back().count += 6;
 }
@@ -283,10 +312,8 @@ void Batch::end() {
     glUniform1i(uTex_, 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-                 GL_STREAM_DRAW);
+    reserveQuads(quadCount());
+    uploadVertices();
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, 0);
 
@@ -318,9 +345,9 @@ void Batch::release() {
         if (ibo_) glDeleteBuffers(1, &ibo_);
     }
     program_ = vao_ = vbo_ = ibo_ = 0;
+    capacityQuads_ = 0;
     failed_ = false;
     vertices_.clear();
-    indices_.clear();
     commands_.clear();
 }
 

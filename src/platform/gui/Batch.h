@@ -30,6 +30,8 @@ public:
     // Frees the GL objects (the context is going away).
     void release();
     size_t quadCount() const { return vertices_.size() / 4; }
+    // Quads the GPU buffers hold room for (0 before the first drawing).
+    size_t capacityQuads() const { return capacityQuads_; }
 
 private:
     struct Vertex {
@@ -46,12 +48,18 @@ private:
     };
     void push(const vec2 corners[4], const vec2 uv[4], vec4 color, const Gui::Rect& clip);
     bool ensureProgram();
+    // Makes the GL buffers hold at least this many quads; they only ever grow.
+    void reserveQuads(size_t quads);
+    // Copies this frame's vertices into the vertex buffer without waiting for the frame that still reads it.
+    void uploadVertices();
 
     int width_ = 0, height_ = 0;
     std::vector<Vertex> vertices_;
-    std::vector<uint32_t> indices_;
     std::vector<Command> commands_;
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    // Quads the GL buffers have room for. Every quad uses the same six indices (two triangles) on its own
+    // four vertices, so the index buffer is written only when it grows and never changes otherwise.
+    size_t capacityQuads_ = 0;
     int uScreen_ = -1, uUV_ = -1, uSrgb_ = -1, uTex_ = -1;
     bool failed_ = false; // the shader did not build: nothing is drawn (logged once)
 };

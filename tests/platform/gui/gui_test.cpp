@@ -4,6 +4,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiComponent.h"
+#include "platform/gui/Gui_local.h"
 #include "platform/input/Input.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
@@ -451,6 +452,57 @@ TEST_P(GuiPixelsTest, TheBatcherBlendsClipsRotatesAndWritesText) {
     for (int y = 200; y < 260; y++)
         for (int x = 20; x < 220; x++) textPixels += at(x, y).x > 128 ? 1 : 0;
     EXPECT_GT(textPixels, 300) << "the letters were drawn";
+    App::shutdown();
+}
+
+// The vertex buffer is kept from frame to frame and only grows: a frame with more quads than it holds
+// must still draw its last quads where they belong, and a later, smaller frame must show nothing of the
+// bigger one that filled the buffer before it.
+TEST_P(GuiPixelsTest, TheBatchBufferGrowsAndAShorterFrameLeavesNothingBehind) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests run under Xvfb)";
+    AppConfig cfg;
+    cfg.width = 400;
+    cfg.height = 300;
+    cfg.vsync = false;
+    cfg.gles = GetParam();
+    ASSERT_TRUE(App::init(cfg));
+    ASSERT_TRUE(Gui::install());
+    Texture::Options o;
+    o.srgb = false;
+    o.mipmaps = false;
+    const uint8_t px[4] = {255, 255, 255, 255};
+    auto white = Texture::fromPixels(1, 1, px, o);
+    int quads = 0;
+    Scene::create("Gui").add<Drawer>().fn = [&] {
+        Gui::drawTexture({0, 0, 400, 300}, *white, {0, 0, 0, 1});
+        // A grid of 4 x 4 cells over the screen, row by row: the last ones lie far past the first thousand.
+        for (int i = 0; i < quads; i++)
+            Gui::drawTexture({static_cast<float>(i % 100) * 4.0f, static_cast<float>(i / 100) * 4.0f, 3, 3}, *white,
+                             {1, 0, 0, 1});
+    };
+    auto pixel = [&](int x, int y) {
+        std::string out = std::string(TARVOK_TEST_OUTPUT) + "/gui_batch_grow.png";
+        std::filesystem::create_directories(TARVOK_TEST_OUTPUT);
+        EXPECT_TRUE(App::capture(out));
+        image::Pixels p = image::loadFile(out);
+        EXPECT_TRUE(p.valid());
+        const uint8_t* q = p.at(x, y);
+        return glm::ivec3(q[0], q[1], q[2]);
+    };
+    quads = 10;
+    App::frame();
+    const size_t antes = gui_internal::ctx().batch.capacityQuads();
+    EXPECT_GT(antes, 10u);
+    quads = 7000; // rows 0-69: the last cell at (396, 276)
+    App::frame();
+    const size_t despues = gui_internal::ctx().batch.capacityQuads();
+    EXPECT_GE(despues, 7001u) << "the buffer grew";
+    EXPECT_EQ(pixel(397, 277), glm::ivec3(255, 0, 0)) << "the last quad of the big frame";
+    quads = 10;
+    App::frame();
+    EXPECT_EQ(gui_internal::ctx().batch.capacityQuads(), despues) << "kept, not made again";
+    EXPECT_EQ(pixel(1, 1), glm::ivec3(255, 0, 0));
+    EXPECT_EQ(pixel(397, 277), glm::ivec3(0, 0, 0)) << "nothing left of the big frame";
     App::shutdown();
 }
 
