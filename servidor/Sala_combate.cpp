@@ -1,6 +1,7 @@
 // Sections: hit reports, damage and deaths, respawns, weapon points, health, rounds, experience.
 #include "servidor/Sala.h"
 
+#include "platform/util/Log.h"
 #include "reglas/EscrituraServidor.h"
 #include "reglas/LecturaCliente.h"
 #include "servidor/Mapa.h"
@@ -266,6 +267,8 @@ void Sala::Experiencia(int ganador) {
         cuentas.XpEnviadas++;
     }
     if (config.Progreso) config.Progreso->Ronda(modo, personas, bajas);
+    logging::info("Servidor", "ronda terminada en " + id + ": experiencia para " + std::to_string(personas) +
+                                  (personas == 1 ? " persona, " : " personas, ") + std::to_string(bajas) + " bajas");
     EnviarLista();
 }
 

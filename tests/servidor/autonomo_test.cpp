@@ -144,20 +144,20 @@ TEST(AutonomoTest, ElProgramaCierraConIdaYSaleConCeroAnteSigterm) {
         execl(exe.c_str(), exe.c_str(), "--puerto", "0", "--direccion", "127.0.0.1", static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The log's first line names the address it listens on.
+    // A line of the log names the address it listens on.
     int puerto = 0;
+    std::string linea;
     ASSERT_TRUE(loopback::waitFor([&] {
         std::ifstream f(log);
-        std::string l;
-        std::getline(f, l);
-        auto p = l.find("127.0.0.1:");
-        if (p == std::string::npos) return false;
-        puerto = std::atoi(l.c_str() + p + 10);
-        return puerto > 0;
+        for (std::string l; std::getline(f, l);) {
+            auto p = l.find("escuchando en http://127.0.0.1:");
+            if (p == std::string::npos) continue;
+            puerto = std::atoi(l.c_str() + p + 31);
+            linea = l;
+            return puerto > 0;
+        }
+        return false;
     }));
-    std::ifstream primera(log);
-    std::string linea;
-    std::getline(primera, linea);
     EXPECT_EQ(linea.rfind("[Servidor] ", 0), 0u) << linea;
 
     prueba::Cliente c;

@@ -199,7 +199,7 @@ TEST(PartidaTest, DosJuegosSeEncuentranEnUnaSalaYElCooperativoTraeOleadas) {
 
 // The game alone with its embedded server, whose round is cut to 12 s by a server flag: the round ends
 // with the game's person in it, which hears its experience (read without complaint by the game) and plays
-// on into the next round; the server's statistics of that round are in the data folder it was given.
+// on into the next round; the server's records of that round are in the data folder it was given.
 TEST(PartidaTest, ElIntegradoTerminaLaRondaYDaExperienciaAlJuego) {
     fs::path d = Carpeta("xp");
     const fs::path datos = d / "servidor";
@@ -218,12 +218,10 @@ TEST(PartidaTest, ElIntegradoTerminaLaRondaYDaExperienciaAlJuego) {
     std::string texto((std::istreambuf_iterator<char>(salida)), std::istreambuf_iterator<char>());
     EXPECT_EQ(texto.find("mensaje inválido"), std::string::npos) << texto;
 
-    std::ifstream f(datos / "estadisticas.json");
-    std::string est((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto j = json::parse(est);
-    ASSERT_TRUE(j) << est << "\n" << texto;
-    EXPECT_GE((*j)["modos"]["todos"]["rondas"].get<int>(), 1);
-    EXPECT_GE((*j)["modos"]["todos"]["personas"].get<int>(), 1);
+    // The server's own account of it, in the game's output.
+    EXPECT_NE(texto.find("ronda terminada en todos-1: experiencia para 1 persona"), std::string::npos) << texto;
+    // Its records went to the folder its flags named: its own store, or the account service's when linked in.
+    EXPECT_TRUE(fs::exists(datos / "estadisticas.json") || fs::exists(datos / "cuentas.sqlite")) << texto;
 }
 
 } // namespace
