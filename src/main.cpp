@@ -24,6 +24,7 @@
 #include "ui/HUD.h"
 #include "ui/Portada.h"
 #include "ui/PostProceso.h"
+#include "ui/Rango.h"
 #include "world/Mundo.h"
 
 #include <cstdio>
@@ -77,6 +78,8 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
         [](Object& o) { o.add<HUD>(); },
     };
     Juego& juego = Scene::create("Juego").add<Juego>();
+    // The comfort settings of the stored rank (aim speed, touch button size) hold from the first frame.
+    Rango::Aplicar();
     App::hooks().enteredBackground = [] {
         if (Juego::I) Juego::I->AlSegundoPlano();
     };

@@ -9,6 +9,7 @@
 #include "platform/gui/GuiComponent.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
@@ -35,6 +36,7 @@ struct MenusPrueba {
         float w = static_cast<float>(Gui::screenWidth()), alto = static_cast<float>(Gui::screenHeight());
         Juego* j = Juego::I;
         if (!j) return;
+        bool mision = j->MisionActiva();
         switch (j->estado) {
         case Juego::Estado::Menu:
             h.Menu(w, alto);
@@ -43,11 +45,22 @@ struct MenusPrueba {
             h.Conectando(w, alto);
             break;
         case Juego::Estado::Jugando:
+            if (mision && HUD::Campana.EnInforme && HUD::Campana.EnInforme()) {
+                h.InformeMision(w, alto);
+                break;
+            }
+            h.Combate(w, alto);
+            if (mision && HUD::Campana.Cumplida && HUD::Campana.Cumplida())
+                h.MisionCumplida(w, alto);
+            else
+                h.Controles_(w, alto);
             break;
         case Juego::Estado::Pausa:
+            h.Combate(w, alto);
             h.Pausa(w, alto);
             break;
         case Juego::Estado::Derrota:
+            h.Combate(w, alto);
             h.Derrota(w, alto);
             break;
         }
@@ -85,19 +98,22 @@ public:
     void SetUp() override { Abrir(1920, 1080); }
     void TearDown() override { Cerrar(); }
 
-    void Abrir(int w, int h, bool conApodo = true) {
+    // The game at w x h, headless or in a real window (with the renderer) for pictures.
+    void Abrir(int w, int h, bool conApodo = true, bool ventana = false) {
         dir =
             std::filesystem::temp_directory_path() / ("tarvok-menus-" + std::to_string(::getpid()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         AppConfig config;
-        config.headless = true;
+        config.headless = !ventana;
         config.fixedStep = true;
+        config.vsync = false;
         config.width = w;
         config.height = h;
         config.dataDir = dir.string();
         ASSERT_TRUE(App::init(config));
+        if (ventana) Render::install();
         Physics::install();
         ASSERT_TRUE(Gui::install());
         Settings::open(Ajustes());
