@@ -367,11 +367,20 @@ void main() {
     vec4 w = clamp(vColor, 0.0, 1.0);
     // A layer with no weight here is not sampled at all: most of the ground shows one or two. Gradients
     // come from outside the branches, where they are defined.
+#ifdef SIMPLE_LIGHTING
+    // The lower quality samples every present layer with the hardware's own gradients: on CPU rasterisers
+    // explicit gradients take a slow path per pixel that costs more than the samples it skips.
+    if (_Layer0_Present > 0.5) albedo = mix(albedo, texture(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw).rgb, w.r);
+    if (_Layer1_Present > 0.5) albedo = mix(albedo, texture(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw).rgb, w.g);
+    if (_Layer2_Present > 0.5) albedo = mix(albedo, texture(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw).rgb, w.b);
+    if (_Layer3_Present > 0.5) albedo = mix(albedo, texture(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw).rgb, w.a);
+#else
     vec2 gx = dFdx(vUV), gy = dFdy(vUV);
     if (_Layer0_Present > 0.5 && w.r > 0.004) albedo = mix(albedo, textureGrad(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw, gx * _Layer0_ST.xy, gy * _Layer0_ST.xy).rgb, w.r);
     if (_Layer1_Present > 0.5 && w.g > 0.004) albedo = mix(albedo, textureGrad(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw, gx * _Layer1_ST.xy, gy * _Layer1_ST.xy).rgb, w.g);
     if (_Layer2_Present > 0.5 && w.b > 0.004) albedo = mix(albedo, textureGrad(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw, gx * _Layer2_ST.xy, gy * _Layer2_ST.xy).rgb, w.b);
     if (_Layer3_Present > 0.5 && w.a > 0.004) albedo = mix(albedo, textureGrad(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw, gx * _Layer3_ST.xy, gy * _Layer3_ST.xy).rgb, w.a);
+#endif
     vec3 n = faceNormal();
     Surface s;
     s.albedo = albedo * _Color.rgb;
