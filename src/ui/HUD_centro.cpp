@@ -8,7 +8,6 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
-#include "platform/store/Settings.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
 #include "services/Voz.h"
@@ -16,6 +15,7 @@
 #include "ui/HUD_local.h"
 #include "ui/Iconos.h"
 #include "ui/Marcador.h"
+#include "ui/Rango.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,11 +177,9 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
 // --- Crosshair ---
 void HUD::Reticula(float w, float h, const Jugador& jug) {
     const vec2 c(w / 2.0f, h / 2.0f);
-    // TODO(ranks): Rango::Reticula and Rango::ColorReticula; the same stored keys until they exist.
-    int forma = Settings::getInt("reticula", 0);
-    int indice = Settings::getInt("color_reticula", 0);
-    vec3 propio = hud::ColoresReticula[static_cast<size_t>(
-        indice >= 0 && indice < static_cast<int>(hud::ColoresReticula.size()) ? indice : 0)];
+    // The style and colour the player's rank has unlocked (the classic cyan ring until then).
+    const int forma = Rango::Reticula();
+    const vec3 propio = vec3(Rango::ColoresReticula[static_cast<size_t>(Rango::ColorReticula())].Color);
     vec4 color = jug.ApuntandoEnemigo ? vec4(1.0f, 0.25f, 0.2f, 0.95f) : vec4(propio, 0.9f);
 
     // The ring opens with the weapon's spread: shotguns widest, automatic weapons wider than the rest.

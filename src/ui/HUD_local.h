@@ -21,11 +21,6 @@ inline const std::string& NombreVehiculo(int tipo) {
     return NombresVehiculo[static_cast<size_t>(tipo >= 0 && tipo < 3 ? tipo : 0)];
 }
 
-// TODO(ranks): Rango::Reticula, ColorReticula and ColoresReticula, once the rank settings exist; until then
-// the overlay reads the same stored keys.
-inline const std::array<vec3, 5> ColoresReticula{vec3(0.45f, 0.85f, 1.0f), vec3(0.4f, 1.0f, 0.45f),
-                                                 vec3(1.0f, 0.92f, 0.3f), vec3(1.0f, 0.4f, 0.95f), vec3(1.0f)};
-
 // TODO(aliens): Enemigo::Tope, once the aliens are components: the body height (grunt 1.55 m, elite 2.25 m)
 // and 0.3 m above it.
 inline float AlturaTope(int tipoEnemigo) {

@@ -1,101 +1,22 @@
 // The scoreboard panel: the rows in the mode's order, their figures, the end-of-round board above them and
 // the mute and report buttons of other people's rows.
 //
-// Sections: ranks, rows, the panel.
+// Sections: rows, the panel.
 #include "ui/Marcador.h"
 
 #include "game/Juego.h"
 #include "game/JugadorRemoto.h"
-#include "platform/render/Texture.h"
 #include "platform/scene/Time.h"
 #include "platform/util/Format.h"
 #include "services/Voz.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
+#include "ui/Rango.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
-
-// --- Ranks ---
-// TODO(ranks): Rango::RangoDe, ColorDe, ApodoConColor and Insignia once the rank display exists; until then
-// the panel draws the same table and insignia itself.
-int RangoDe(int nivel) {
-    if (nivel < -2) return 0;
-    return std::min(nivel / 3, 6);
-}
-
-vec4 ColorRango(int rango) {
-    static const std::array<vec3, 6> tabla{vec3(0.82f, 0.52f, 0.27f), vec3(0.80f, 0.85f, 0.92f),
-                                           vec3(1.00f, 0.78f, 0.22f), vec3(0.42f, 0.95f, 0.85f),
-                                           vec3(0.45f, 0.72f, 1.00f), vec3(0.92f, 0.22f, 0.30f)};
-    if (rango >= 0 && rango < 6) return vec4(tabla[static_cast<size_t>(rango)], 1.0f);
-    // Leyenda: the hue cycles.
-    float hue = std::fmod(Time::unscaledNow() * 0.15f, 1.0f) * 6.0f;
-    float sat = 0.45f;
-    auto canal = [&](float n) {
-        float k = std::fmod(n + hue, 6.0f);
-        return 1.0f - sat * std::clamp(std::min(k, 4.0f - k), 0.0f, 1.0f);
-    };
-    return {canal(5.0f), canal(3.0f), canal(1.0f), 1.0f};
-}
-
-bool ApodoConColor(int nivel) {
-    return nivel >= 0 && RangoDe(nivel) > 4;
-}
-
-// The shield, chevron and star pictures, four sub-samples a pixel.
-std::shared_ptr<Texture> Forma(int n, const std::function<bool(float u, float v)>& dentro) {
-    return HUD::Textura(n, [&](int x, int y, int m) {
-        int cuenta = 0;
-        for (int a = 0; a < 2; a++)
-            for (int b = 0; b < 2; b++)
-                if (dentro((static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(a)) / static_cast<float>(m),
-                           (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(b)) / static_cast<float>(m)))
-                    cuenta++;
-        return vec4(1.0f, 1.0f, 1.0f, static_cast<float>(cuenta * 255 / 4) / 255.0f);
-    });
-}
-
-void Insignia(const Gui::Rect& r, int nivel, float alfa) {
-    if (nivel < 0) return;
-    static std::shared_ptr<Texture> escudo, chevron, estrella;
-    if (!escudo) {
-        escudo = Forma(128, [](float u, float v) {
-            float d = std::abs(u - 0.5f);
-            if (v > 0.45f) return 2.0f * d < 0.92f - 2.2f * std::max(v - 0.88f, 0.0f) && v < 0.97f;
-            return 2.0f * d < 0.92f * v / 0.45f;
-        });
-        chevron = Forma(64, [](float u, float v) {
-            float d = std::abs(u - 0.5f);
-            return std::abs(v - (d + 0.25f)) < 0.17f && d < 0.48f;
-        });
-        estrella = Forma(96, [](float u, float v) {
-            float x = u - 0.5f, y = v - 0.5f;
-            float t = std::atan2(y, x);
-            return std::sqrt(x * x + y * y) <
-                   std::pow(std::abs(std::cos((t - math::kPi / 2.0f) * 2.5f)), 4.0f) * 0.28f + 0.2f;
-        });
-    }
-    int rango = RangoDe(nivel);
-    Gui::drawTexture({r.x - 0.06f * r.width, r.y - 0.06f * r.height, 1.12f * r.width, 1.12f * r.height}, *escudo,
-                     {0.03f, 0.05f, 0.09f, 0.9f * alfa});
-    Gui::drawTexture(r, *escudo, hud::ConAlfa(ColorRango(rango), alfa));
-    const vec4 marca(0.05f, 0.07f, 0.12f, 0.85f * alfa);
-    if (rango == 6) {
-        Gui::drawTexture({r.x + 0.2f * r.width, r.y + 0.2f * r.height, 0.6f * r.width, 0.6f * r.height}, *estrella,
-                         marca);
-        return;
-    }
-    int c = nivel % 3 + 1;
-    float b = r.y + 0.5f * r.height - 0.08f * r.height * static_cast<float>(c);
-    for (int i = 0; i < c; i++)
-        Gui::drawTexture(
-            {r.x + 0.2f * r.width, b + 0.16f * r.height * static_cast<float>(i), 0.6f * r.width, 0.2f * r.height},
-            *chevron, marca);
-}
 
 // Right-aligned in a field of `ancho` characters, as the figures' columns line up.
 std::string Campo(const std::string& t, size_t ancho) {
@@ -194,7 +115,7 @@ void Marcador::Tabla(HUD& hud, const Estilos& e, std::string& reportando, float 
         y += 120.0f * s;
         if (conXp) {
             const MsgXp& xp = *juego.UltimaXp;
-            Insignia({x + 40.0f * s, y + 4.0f * s, 64.0f * s, 64.0f * s}, xp.nivel, 1.0f);
+            Rango::Insignia({x + 40.0f * s, y + 4.0f * s, 64.0f * s, 64.0f * s}, xp.nivel, 1.0f);
             std::string linea =
                 std::string("+").append(std::to_string(xp.ganada)) + " XP  ·  " + xp.nombre.value_or("");
             if (xp.gano == 1) linea += "  ·  victoria";
@@ -204,7 +125,8 @@ void Marcador::Tabla(HUD& hud, const Estilos& e, std::string& reportando, float 
             float parte =
                 xp.xpTramo < 1 ? 1.0f : math::clamp01(static_cast<float>(xp.xpNivel) / static_cast<float>(xp.xpTramo));
             if (parte > 0.0f)
-                hud.Caja({barra.x, barra.y, barra.width * parte, barra.height}, ColorRango(RangoDe(xp.nivel)));
+                hud.Caja({barra.x, barra.y, barra.width * parte, barra.height},
+                         Rango::ColorDe(Rango::RangoDe(xp.nivel)));
             y += 96.0f * s;
         }
     }
@@ -227,9 +149,9 @@ void Marcador::Tabla(HUD& hud, const Estilos& e, std::string& reportando, float 
         hud.Caja({x + 36.0f * s, fila + 12.0f * s, 24.0f * s, 24.0f * s}, JugadorRemoto::ColorDe(d.Color));
         auto rango = juego.RangoDe.find(f.Id);
         int nivel = rango != juego.RangoDe.end() ? rango->second : -1;
-        Insignia({x + 70.0f * s, fila + 5.0f * s, 38.0f * s, 38.0f * s}, nivel, 1.0f);
+        Rango::Insignia({x + 70.0f * s, fila + 5.0f * s, 38.0f * s, 38.0f * s}, nivel, 1.0f);
         Gui::Style nombre = izquierda;
-        if (ApodoConColor(nivel)) nombre.color = ColorRango(RangoDe(nivel));
+        if (Rango::ApodoConColor(nivel)) nombre.color = Rango::ColorDe(Rango::RangoDe(nivel));
         hud.Texto({x + 120.0f * s, fila, 420.0f * s, 48.0f * s}, yo ? d.Apodo + "  (tú)" : d.Apodo, nombre);
         hud.Texto({x + 520.0f * s, fila, 480.0f * s, 48.0f * s}, Cifras(d, juego.modo), derecha);
         if (ConAcciones(f.Id, d, juego)) {

@@ -6,6 +6,7 @@
 #include "player/PuntoArma.h"
 #include "services/Voz.h"
 #include "ui/Iconos.h"
+#include "ui/Rango.h"
 
 #include <cmath>
 
@@ -252,6 +253,7 @@ TEST_F(Combate, TheAmmunitionTurnsRedAtAQuarterOfTheMagazine) {
 // --- Crosshair and marks ---
 TEST_F(Combate, TheCrosshairOpensWithTheWeaponAndFollowsTheSettings) {
     Solo();
+    Rango::Olvidar(); // the level comes from the store
     const vec2 centro(960.0f, 540.0f);
     auto anillos = [&] {
         std::vector<Gui::DrawRecord> out;
@@ -271,9 +273,16 @@ TEST_F(Combate, TheCrosshairOpensWithTheWeaponAndFollowsTheSettings) {
         EXPECT_NEAR(a[0].rect.width, 2.0f * c.radio, 0.01f);
         EXPECT_TRUE(Cerca(a[0].color, {0.45f, 0.85f, 1.0f, 0.9f})) << "the first colour, cyan";
     }
-    // The circle style at 1.25 r in the second colour; the dot style has no ring at all.
+    // The stored style and colour wait for the ranks that unlock them.
     Settings::setInt("reticula", 3);
     Settings::setInt("color_reticula", 1);
+    Settings::setInt("rango_nivel", 6); // Oro: the style, not yet the colour
+    Pase();
+    ASSERT_EQ(anillos().size(), 1u);
+    EXPECT_NEAR(anillos()[0].rect.width, 2.0f * 1.25f * 22.0f, 0.01f);
+    EXPECT_TRUE(Cerca(anillos()[0].color, {0.45f, 0.85f, 1.0f, 0.9f}));
+    // The circle style at 1.25 r in the second colour; the dot style has no ring at all.
+    Settings::setInt("rango_nivel", 12); // Diamante
     Pase();
     ASSERT_EQ(anillos().size(), 1u);
     EXPECT_NEAR(anillos()[0].rect.width, 2.0f * 1.25f * 22.0f, 0.01f);
@@ -286,12 +295,19 @@ TEST_F(Combate, TheCrosshairOpensWithTheWeaponAndFollowsTheSettings) {
     bool rojo = false;
     for (const auto& r : puntos) rojo |= Cerca(r.rect.center(), centro) && Cerca(r.color, {1.0f, 0.25f, 0.2f, 0.95f});
     EXPECT_TRUE(rojo) << "on an enemy the crosshair turns red";
-    // Out-of-range settings fall back to the classic cyan crosshair.
+    // Out-of-range stored values read as the last style and colour.
     Settings::setInt("reticula", 9);
     Settings::setInt("color_reticula", 40);
     Yo().ApuntandoEnemigo = false;
     Pase();
     ASSERT_EQ(anillos().size(), 1u);
+    EXPECT_NEAR(anillos()[0].rect.width, 2.0f * 1.25f * 22.0f, 0.01f);
+    EXPECT_TRUE(Cerca(anillos()[0].color, {1.0f, 1.0f, 1.0f, 0.9f}));
+    // Below Oro the classic ring whatever is stored.
+    Settings::setInt("rango_nivel", 2);
+    Pase();
+    ASSERT_EQ(anillos().size(), 1u);
+    EXPECT_NEAR(anillos()[0].rect.width, 2.0f * 22.0f, 0.01f);
     EXPECT_TRUE(Cerca(anillos()[0].color, {0.45f, 0.85f, 1.0f, 0.9f}));
 }
 
