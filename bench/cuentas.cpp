@@ -78,7 +78,8 @@ void BM_PerfilCon30Amigos(benchmark::State& st) {
 }
 BENCHMARK(BM_PerfilCon30Amigos)->Unit(benchmark::kMicrosecond);
 
-// 1,000 polls a second for two seconds, spread over four threads that each keep their own schedule (a poll
+// 1,000 polls a second for two seconds (argument 1; argument 0 is the same schedule doing nothing, the
+// baseline of how late the threads wake), spread over four threads that each keep their own schedule (a poll
 // late because the previous one was slow still counts from its planned time, so queueing shows in the
 // latency), each poll from a different account (every 20th is account 0 with its friends).
 void BM_MilPorSegundo(benchmark::State& st) {
@@ -100,7 +101,8 @@ void BM_MilPorSegundo(benchmark::State& st) {
                 for (int i = 0; i < porHilo; i++) {
                     auto plan = inicio + paso * i + std::chrono::microseconds(1000 * h);
                     std::this_thread::sleep_until(plan);
-                    a.servicio->Atender("POST", "/yo", cuerpos[static_cast<size_t>(h * porHilo + i)], "127.0.0.1");
+                    if (st.range(0))
+                        a.servicio->Atender("POST", "/yo", cuerpos[static_cast<size_t>(h * porHilo + i)], "127.0.0.1");
                     propias.push_back(std::chrono::duration<double, std::milli>(Reloj::now() - plan).count());
                 }
                 std::lock_guard<std::mutex> l(m);
@@ -115,7 +117,7 @@ void BM_MilPorSegundo(benchmark::State& st) {
         st.counters["por_segundo"] = static_cast<double>(ms.size()) / segundos;
     }
 }
-BENCHMARK(BM_MilPorSegundo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MilPorSegundo)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -4,7 +4,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace cuentas {
 
@@ -21,12 +25,59 @@ int64_t Base::Entero(const std::string& sql, const std::vector<Valor>& parametro
 namespace {
 
 // --- SQLite ---
+// A file's write-ahead log is copied back into the database by a thread of its own, once a second, so the
+// disk flush of that copy never lands inside a request (requests then only append to the log).
+class Volcado {
+public:
+    explicit Volcado(const std::string& ruta) {
+        if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(db, 1000);
+        hilo = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m);
+            while (!parar) {
+                cv.wait_for(lock, std::chrono::seconds(1));
+                if (parar) break;
+                lock.unlock();
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                lock.lock();
+            }
+        });
+    }
+    ~Volcado() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            parar = true;
+        }
+        cv.notify_all();
+        if (hilo.joinable()) hilo.join();
+        if (db) sqlite3_close(db);
+    }
+    bool Activo() const { return db != nullptr; }
+
+private:
+    sqlite3* db = nullptr; // a connection of its own
+    std::thread hilo;
+    std::mutex m; // guards parar
+    std::condition_variable cv;
+    bool parar = false;
+};
+
 class BaseSqlite : public Base {
 public:
     explicit BaseSqlite(sqlite3* d) : db(d) {}
     ~BaseSqlite() override {
+        volcado.reset();
         for (auto& [sql, st] : preparadas) sqlite3_finalize(st);
         sqlite3_close(db);
+    }
+    // Moves the log's copying to its own thread (files only).
+    void VolcarAparte(const std::string& ruta) {
+        volcado = std::make_unique<Volcado>(ruta);
+        if (volcado->Activo()) Script("PRAGMA wal_autocheckpoint=0");
     }
 
     Filas Consultar(const std::string& sql, const std::vector<Valor>& parametros) override {
@@ -91,6 +142,7 @@ public:
 private:
     sqlite3* db;
     std::map<std::string, sqlite3_stmt*> preparadas; // by statement text; the statements are our own, few
+    std::unique_ptr<Volcado> volcado;                // the log's copier, for a file
 
     sqlite3_stmt* Preparar(const std::string& sql) {
         auto it = preparadas.find(sql);
@@ -207,8 +259,11 @@ std::unique_ptr<Base> AbrirBase(const std::string& direccion, std::string& error
     try {
         // Another process (or a second server on the same folder) waits for the write lock instead of failing.
         sqlite3_busy_timeout(db, 5000);
-        if (!direccion.empty()) b->Script("PRAGMA journal_mode=WAL");
         b->Script("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+        if (!direccion.empty()) {
+            b->Script("PRAGMA journal_mode=WAL");
+            b->VolcarAparte(ruta);
+        }
     } catch (const ErrorBase& e) {
         error = e.what();
         return nullptr;

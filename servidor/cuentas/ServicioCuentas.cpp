@@ -19,6 +19,8 @@ namespace cuentas {
 
 namespace {
 
+constexpr int64_t RefrescoVisto = 5; // s
+
 RespuestaCuentas Error(int estado, const std::string& detalle) {
     Json j = Json::object();
     j["detail"] = detalle;
@@ -176,11 +178,13 @@ std::optional<std::string> ServicioCuentas::Autenticar(Peticion& p) {
     const std::string token = p.Texto("token", 128);
     if (token.empty()) return std::nullopt;
     const std::string huella = Fichas::Huella(token);
-    Filas f = base->Consultar("SELECT id, huella, visto FROM cuentas WHERE huella = $1", {huella});
+    Filas f = base->Consultar("SELECT id, huella, visto, jugando FROM cuentas WHERE huella = $1", {huella});
     if (f.empty() || !f[0][0] || !f[0][1] || !Fichas::Iguales(*f[0][1], huella)) return std::nullopt;
     const int64_t visto = f[0][2] ? std::stoll(*f[0][2]) : 0;
     if (p.Ahora - visto > opciones.VidaToken) return std::nullopt;
     p.Cuenta = *f[0][0];
+    p.Visto = visto;
+    p.Jugando = f[0][3] && *f[0][3] != "0" ? 1 : 0;
     return p.Cuenta;
 }
 
@@ -276,9 +280,12 @@ RespuestaCuentas ServicioCuentas::Yo(Peticion& p) {
     const std::string& yo = p.Cuenta;
     const std::string apodo = p.Texto("apodo", 256);
     Transaccion t(*base);
-    // The poll keeps the player online, records whether he is in a match and follows a nickname change.
-    base->Consultar("UPDATE cuentas SET visto = $1, jugando = $2 WHERE id = $3",
-                    {p.Ahora, static_cast<int64_t>(p.Entero("jugando") ? 1 : 0), yo});
+    // The poll keeps the player online, records whether he is in a match and follows a nickname change. The
+    // time seen is written at most every few seconds (well inside the online window), so most polls of a
+    // player who polls every 4 s read without writing.
+    const int64_t jugando = p.Entero("jugando") ? 1 : 0;
+    if (p.Ahora - p.Visto >= RefrescoVisto || jugando != p.Jugando)
+        base->Consultar("UPDATE cuentas SET visto = $1, jugando = $2 WHERE id = $3", {p.Ahora, jugando, yo});
     if (!apodo.empty()) {
         const std::string nuevo = ApodoValido(apodo);
         base->Consultar("UPDATE cuentas SET apodo = $1, busqueda = $2 WHERE id = $3",

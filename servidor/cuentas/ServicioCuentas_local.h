@@ -16,10 +16,12 @@ struct Rechazo {
 };
 
 struct ServicioCuentas::Peticion {
-    Json Cuerpo;        // the JSON object sent
-    std::string Origen; // the peer's address
-    int64_t Ahora = 0;  // Unix seconds when the request arrived
-    std::string Cuenta; // the authenticated account, once Autenticar found it
+    Json Cuerpo;         // the JSON object sent
+    std::string Origen;  // the peer's address
+    int64_t Ahora = 0;   // Unix seconds when the request arrived
+    std::string Cuenta;  // the authenticated account, once Autenticar found it
+    int64_t Visto = 0;   // the account's last poll before this request (Autenticar)
+    int64_t Jugando = 0; // and whether it was in a match then
 
     // The string field `clave`, "" when missing; a value of another kind or longer than `maximo` bytes is
     // refused (400).
