@@ -365,8 +365,6 @@ void main() {
     // Each vertex-colour channel lays one detail layer over the base, in the order r, g, b, a.
     vec3 albedo = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw).rgb;
     vec4 w = clamp(vColor, 0.0, 1.0);
-    // A layer with no weight here is not sampled at all: most of the ground shows one or two. Gradients
-    // come from outside the branches, where they are defined.
 #ifdef SIMPLE_LIGHTING
     // The lower quality samples every present layer with the hardware's own gradients: on CPU rasterisers
     // explicit gradients take a slow path per pixel that costs more than the samples it skips.
@@ -375,6 +373,8 @@ void main() {
     if (_Layer2_Present > 0.5) albedo = mix(albedo, texture(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw).rgb, w.b);
     if (_Layer3_Present > 0.5) albedo = mix(albedo, texture(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw).rgb, w.a);
 #else
+    // A layer with no weight here is not sampled at all: most of the ground shows one or two. Gradients
+    // come from outside the branches, where they are defined.
     vec2 gx = dFdx(vUV), gy = dFdy(vUV);
     if (_Layer0_Present > 0.5 && w.r > 0.004) albedo = mix(albedo, textureGrad(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw, gx * _Layer0_ST.xy, gy * _Layer0_ST.xy).rgb, w.r);
     if (_Layer1_Present > 0.5 && w.g > 0.004) albedo = mix(albedo, textureGrad(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw, gx * _Layer1_ST.xy, gy * _Layer1_ST.xy).rgb, w.g);
