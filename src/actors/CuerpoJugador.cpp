@@ -77,6 +77,8 @@ void CuerpoJugador::lateUpdate(float dt) {
     Personaje* p = Cuerpo();
     if (!p) return;
     const Jugador& j = *jugador;
+    // The body follows the player's steps: in the menus and an offline pause it stays as it was left.
+    if (!j.ActualizadoAhora()) return;
     // In the plane the body is hidden and nothing of it moves.
     if (!j.EnAvion()) {
         if (j.Vivo())

@@ -109,6 +109,7 @@ float Jugador::AlturaSobreSuelo() const {
 void Jugador::Actualizar(float dt, const Mando& entrada) {
     float ahora = Time::now();
     mando = entrada;
+    fotogramaActualizado = Time::frameCount();
 
     // 1. Death edge.
     if (vivoAntes && Vida <= 0.0f) MuerteEn = ahora;

@@ -9,6 +9,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Time.h"
 #include "player/ArmaEnMano.h"
 #include "player/Mando.h"
 
@@ -197,6 +198,8 @@ public:
     bool EnTele() const { return enTele; }
     int LadoRodar() const { return ladoRodar; }    // -1 left, +1 right, 0 forward (valid while Rodando)
     const Mando& Entrada() const { return mando; } // the input of the last Actualizar
+    // Actualizar ran in this frame (a match is being played and not paused offline).
+    bool ActualizadoAhora() const { return fotogramaActualizado == Time::frameCount(); }
     Object* Manos() const { return manos.get(); }
     Object* Fogonazo() const { return fogonazo.get(); }
     CharacterController* Controlador() const { return cc; }
@@ -228,21 +231,22 @@ private:
     void Colocar(vec3 pos); // moves the object with the controller switched off
 
     // --- Movement state ---
-    vec3 velPlano{0.0f};               // m/s, horizontal
-    float velY = 0.0f;                 // m/s
-    float rodarHasta = 0.0f;           // game clock at which the running roll ends; 0 after a finished roll
-    float ultimoAgachar = -9.0f;       // game clock of the last crouch press
-    int ladoRodar = 0;                 // -1 left, +1 right, 0 forward
-    vec3 dirRodar{0.0f};               // unit, roll direction
-    float distPaso = 0.0f;             // m walked since the last footstep
-    float ultimoChapoteo = -9.0f;      // game clock of the last splash
-    bool enTele = false;               // standing on a teleporter pad
-    bool vivoAntes = true;             // alive at the end of the previous update
-    Mando mando;                       // this frame's input, given to Actualizar
-    bool recargandoEscudo = false;     // the shield regeneration sound has played for this regeneration
-    float altoCam = 1.62f;             // m, current eye height
-    float proximoBotiquin = 0.0f;      // game clock of the next allowed medical kit
-    CharacterController* cc = nullptr; // on this object, lives as long as it
+    vec3 velPlano{0.0f};                          // m/s, horizontal
+    float velY = 0.0f;                            // m/s
+    float rodarHasta = 0.0f;                      // game clock at which the running roll ends; 0 after a finished roll
+    float ultimoAgachar = -9.0f;                  // game clock of the last crouch press
+    int ladoRodar = 0;                            // -1 left, +1 right, 0 forward
+    vec3 dirRodar{0.0f};                          // unit, roll direction
+    float distPaso = 0.0f;                        // m walked since the last footstep
+    float ultimoChapoteo = -9.0f;                 // game clock of the last splash
+    bool enTele = false;                          // standing on a teleporter pad
+    bool vivoAntes = true;                        // alive at the end of the previous update
+    Mando mando;                                  // this frame's input, given to Actualizar
+    uint64_t fotogramaActualizado = ~uint64_t{0}; // Time::frameCount() of the last Actualizar; none yet
+    bool recargandoEscudo = false;                // the shield regeneration sound has played for this regeneration
+    float altoCam = 1.62f;                        // m, current eye height
+    float proximoBotiquin = 0.0f;                 // game clock of the next allowed medical kit
+    CharacterController* cc = nullptr;            // on this object, lives as long as it
 
     // --- Weapons state used by the view ---
     float golpeInicio = -9.0f;    // game clock of the last melee strike

@@ -311,6 +311,17 @@ TEST_F(CuerpoPropio, EnElAvionNoSeVeYAlSaltarSeVeEnteroCayendo) {
     EXPECT_EQ(P().transform().localRotation(), quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
+TEST_F(CuerpoPropio, SinPartidaElCuerpoSeQuedaComoEstaba) {
+    // In the menus nobody updates the player: switching to third person there changes nothing of the body.
+    conductor->setEnabled(false);
+    Jugador::ModoCamara = Jugador::Camara::Tercera;
+    Fotogramas(5);
+    EXPECT_TRUE(SoloSombra());
+    conductor->setEnabled(true);
+    Fotogramas(1);
+    EXPECT_FALSE(SoloSombra());
+}
+
 TEST_F(CuerpoPropio, SinCuerpoElJugadorJuegaIgual) {
     // The component goes: the player's hooks are cleared with it and shots and hits still work.
     Object& o = jugador->object();
