@@ -43,7 +43,10 @@ void HUD::CrearApodo(float w, float h) {
     if (!juego) return;
     Teclado();
     const float ancho = 1000.0f * s, alto = 650.0f * s;
-    const float x0 = w / 2.0f - ancho / 2.0f, T = 0.3f * h;
+    const float x0 = w / 2.0f - ancho / 2.0f;
+    // The recovery box hangs below the panel; at 0.3 h it would end below the screen, so while it is open
+    // the panel rises just enough to keep it in view.
+    const float T = conTransferencia ? std::min(0.3f * h, h - (650.0f + 20.0f + 170.0f + 16.0f) * s) : 0.3f * h;
     Caja({x0, T, ancho, alto}, kPanel);
     Caja({x0, T, ancho, 8.0f * s}, Cian);
     // 1-2. Title and what the nickname is for.
@@ -54,9 +57,10 @@ void HUD::CrearApodo(float w, float h) {
     Gui::Rect campoR(x0 + 150.0f * s, T + 175.0f * s, 700.0f * s, 80.0f * s);
     Caja(campoR, {0.0f, 0.0f, 0.0f, 0.35f});
     if (apodoNuevo.empty()) {
+        // A faint hint, without the shadow that would make it read as typed text.
         Gui::Style marca = normal;
         marca.color = {1.0f, 1.0f, 1.0f, 0.35f};
-        Texto(campoR, "Escribe tu apodo…", marca);
+        Gui::label(campoR, "Escribe tu apodo…", marca);
     }
     Campo(campoR, apodoNuevo, 16);
     // 4. The last refusal in red, else the rule.

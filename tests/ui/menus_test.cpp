@@ -235,6 +235,22 @@ TEST_F(MenusJuego, LockedMissionsSayWhyAndTheListOpensOnTheLastUnlocked) {
 }
 
 // --- Nickname and operator ---
+TEST_F(MenusJuego, TheOpenRecoveryBoxStaysOnAShortScreen) {
+    Cerrar();
+    Abrir(1280, 720, false);
+    Fotograma();
+    ASSERT_TRUE(Elegir("¿YA TENÍAS CUENTA? USA TU CÓDIGO", Dispositivo::Tactil));
+    Fotograma();
+    ASSERT_NE(Texto("Código de transferencia de la versión anterior (XXXX-XXXX):"), nullptr);
+    for (const Gui::Rect& r : MenusPrueba::controles(*hud)) {
+        EXPECT_GE(r.y, 0.0f);
+        EXPECT_LE(r.yMax(), 720.0f);
+    }
+    ASSERT_TRUE(Elegir("PEGAR", Dispositivo::Tactil));
+    Fotograma();
+    EXPECT_NE(Texto("No hay un código copiado: cópialo en la versión anterior (COPIAR CÓDIGO)"), nullptr);
+}
+
 TEST_F(MenusJuego, LeavingTheOperatorScreenChecksTheEditedNickname) {
     MenusPrueba::submenu() = HUD::Submenu::Operador;
     Fotograma();
