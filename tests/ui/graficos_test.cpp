@@ -292,3 +292,17 @@ TEST_F(PostProcesoGl, UnRasterizadorPorSoftwareEmpiezaEnNormales) {
 }
 
 } // namespace
+
+TEST_F(PostProcesoGl, EnUnRasterizadorSoftwareArrancaEnNormalesYAEscalaMenorHastaQueSeElija) {
+    if (!Device::caps().software) GTEST_SKIP() << "needs a software rasteriser (llvmpipe)";
+    std::string ruta = almacen("graficos_software");
+    Graficos::Cargar();
+    EXPECT_FALSE(Graficos::Altos);
+    EXPECT_EQ(Render::settings().renderScale, Graficos::EscalaSoftware);
+    EXPECT_FALSE(Settings::has(Graficos::ClaveEscala)) << "the first start stores nothing";
+    // A scale the player chose stands on the next start.
+    Graficos::FijarEscala(1.0f);
+    Settings::open(ruta);
+    Graficos::Cargar();
+    EXPECT_EQ(Render::settings().renderScale, 1.0f);
+}

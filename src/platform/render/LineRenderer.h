@@ -27,9 +27,6 @@ protected:
     Bounds computeBounds() override;
     uint64_t boundsKey() const override;
     void collect(render_detail::Collector& c) override;
-
-private:
-    uint64_t changes_ = 0;
 };
 
 class TrailRenderer : public Renderer {
