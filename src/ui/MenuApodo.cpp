@@ -127,7 +127,9 @@ void HUD::Recuperacion(float x0, float y1) {
           errorTransferencia.empty() ? "Código de transferencia de la versión anterior (XXXX-XXXX):"
                                      : errorTransferencia,
           pequeno);
-    Campo({x0 + 30.0f * s, y1 + 60.0f * s, 420.0f * s, 70.0f * s}, codigoTransferencia, 12);
+    Gui::Rect codigoR(x0 + 30.0f * s, y1 + 60.0f * s, 420.0f * s, 70.0f * s);
+    Caja(codigoR, {0.0f, 0.0f, 0.0f, 0.35f});
+    Campo(codigoR, codigoTransferencia, 12);
     if (Boton({x0 + 465.0f * s, y1 + 60.0f * s, 200.0f * s, 70.0f * s}, "PEGAR")) {
         if (auto codigo = CodigoEnPortapapeles()) {
             codigoTransferencia = *codigo;
