@@ -441,8 +441,11 @@ TEST_F(HUDTest, ThePassDrawsTheBannerFromTheAccountFeedAndFramesTheOperatorInThe
     };
     Time::advance(0.1f);
     pase([] {}); // the interface's own pass runs first, then this empty drawer
-    ASSERT_FALSE(Gui::records().empty());
-    EXPECT_EQ(Gui::records()[0].rect, Gui::Rect(960 - 410, 130, 820, 84)) << "the large form in the menu";
+    // The banner lies over the menu's own drawing: its box is found among the pass's records.
+    bool caja = false;
+    for (const auto& r : Gui::records())
+        if (r.kind == Gui::DrawRecord::Kind::Texture && r.rect == Gui::Rect(960 - 410, 130, 820, 84)) caja = true;
+    EXPECT_TRUE(caja) << "the large form in the menu";
     HUD::Avisos = nullptr;
 
     Settings::remove("apodo");
