@@ -182,9 +182,9 @@ void Social::PanelAmigos(HUD& hud, float w, float h) {
                     hud.Texto({50.0f * s, top, 420.0f * s, fila}, a.apodo, e.NL);
                     hud.Texto({450.0f * s, top, 300.0f * s, fila}, estado, e.PL);
                 } else {
-                    const float ancho = std::max(W1 - 530.0f * s, 120.0f * s);
-                    hud.Texto({50.0f * s, top + 4.0f * s, ancho, 40.0f * s}, a.apodo, e.NL);
-                    hud.Texto({50.0f * s, top + 40.0f * s, ancho, 30.0f * s}, estado, e.PL);
+                    const float anchoNombre = std::max(W1 - 530.0f * s, 120.0f * s);
+                    hud.Texto({50.0f * s, top + 4.0f * s, anchoNombre, 40.0f * s}, a.apodo, e.NL);
+                    hud.Texto({50.0f * s, top + 40.0f * s, anchoNombre, 30.0f * s}, estado, e.PL);
                 }
                 if (a.enLinea && !a.enEscuadra && puedeReclutar &&
                     hud.Boton({W1 - 470.0f * s, top + 8.0f * s, 230.0f * s, 58.0f * s}, "RECLUTAR"))

@@ -11,14 +11,16 @@
 
 namespace {
 
-// Draws the open social panel over the interface, as the menu does.
+// Draws the open social panel, as the menu does in its place.
 class Dibujo : public GuiComponent {
 public:
     HUD* hud = nullptr;
 
 protected:
     void onGui() override {
-        if (hud) Social::Panel(*hud, static_cast<float>(Gui::screenWidth()), static_cast<float>(Gui::screenHeight()));
+        if (!hud) return;
+        hud->Estilos();
+        Social::Panel(*hud, static_cast<float>(Gui::screenWidth()), static_cast<float>(Gui::screenHeight()));
     }
 };
 
@@ -30,6 +32,9 @@ protected:
         // A service nobody answers (a closed local port): the panels draw only what the client holds.
         Amigos::Base = [] { return std::string("http://127.0.0.1:9/ludomar/api/morvena"); };
         am = &juego->object().add<Amigos>();
+        // Only the panel is drawn (the menu would draw it instead of itself): the interface's own pass rests,
+        // and this test's component sets the kit's styles and draws the panel with them.
+        hud->setEnabled(false);
         auto& d = juego->object().add<Dibujo>();
         d.guiOrder = 100;
         d.hud = hud;
