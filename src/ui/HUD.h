@@ -85,7 +85,7 @@ public:
     // drawn, so nothing else of the menu is), and the counts the main list shows.
     struct EnlaceAliados {
         std::function<void()> Abrir;
-        std::function<bool(float w, float h)> Panel;
+        std::function<bool(HUD& hud, float w, float h)> Panel;
         std::function<int()> Conectados;  // friends online
         std::function<int()> Solicitudes; // pending friend requests
         std::function<bool()> Invitacion; // a squad invitation waits

@@ -81,7 +81,7 @@ void HUD::Menu(float w, float h) {
     }
     // 5. The friends panel, while open, instead of everything else.
     if (panelAmigos) {
-        if (Aliados.Panel && Aliados.Panel(w, h)) return;
+        if (Aliados.Panel && Aliados.Panel(*this, w, h)) return;
         panelAmigos = false;
     }
     // 6. Escape (the device's back key) returns to the main list.

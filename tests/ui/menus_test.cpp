@@ -202,6 +202,25 @@ TEST_F(MenusJuego, RankOptionsOpenByRankAndTheAimSensitivityWrapsRound) {
     EXPECT_FLOAT_EQ(Settings::getFloat(Rango::ClaveSensMira), 0.4f);
 }
 
+TEST_F(MenusJuego, TheFriendsEntryCountsFriendsAndOpensTheirPanelInsteadOfTheMenu) {
+    int abierto = 0;
+    bool panel = true;
+    HUD::Aliados.Conectados = [] { return 2; };
+    HUD::Aliados.Solicitudes = [] { return 3; };
+    HUD::Aliados.Abrir = [&] { abierto++; };
+    HUD::Aliados.Panel = [&](HUD&, float, float) { return panel; };
+    Fotograma();
+    EXPECT_NE(Texto("¡Tienes 3 solicitudes de aliado!"), nullptr);
+    ASSERT_TRUE(Elegir("ALIADOS  ·  2  •", Dispositivo::Raton));
+    Fotograma();
+    EXPECT_EQ(abierto, 1);
+    EXPECT_EQ(Texto("DEFENSA EN SOLITARIO"), nullptr) << "the panel stands alone";
+    panel = false; // the panel closed itself
+    Fotograma();
+    Fotograma();
+    EXPECT_NE(Texto("DEFENSA EN SOLITARIO"), nullptr);
+}
+
 // --- Transitions ---
 TEST_F(MenusJuego, BackFromTheCreditsHighlightsCampaignAndTheirOwnBackHighlightsCredits) {
     MenusPrueba::submenu() = HUD::Submenu::Creditos;
