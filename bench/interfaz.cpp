@@ -2,7 +2,8 @@
 // weapon bar, the crosshair, markers, a full feed), with the full map open and, as the baseline of the same
 // run, closed: CPU time of one pass (its drawing and the batch's submission to GL), the CPU time of the
 // interface's own drawing code alone (hud_ms: from just before the HUD's pass to just after it, without the
-// submission), and the GUI's draw calls; and the batcher alone with many quads. Needs a display (xvfb-run).
+// submission), and the GUI's draw calls; the scoreboard open online; and the batcher alone with many
+// quads. Needs a display (xvfb-run).
 #include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/gui/Gui.h"
@@ -100,11 +101,31 @@ int Dibujos() {
     return n;
 }
 
-void Pase(benchmark::State& state, bool mapa) {
+// The scoreboard open online over the same screen: twelve rows with insignias, eleven of them with the mute
+// and report buttons.
+void AbrirTabla() {
+    Juego& juego = *Juego::I;
+    juego.EmpezarModo(Juego::Modo::Todos);
+    juego.estado = Juego::Estado::Jugando;
+    juego.MiId = 1;
+    for (int id = 1; id <= 12; id++) {
+        FilaMarcador f;
+        f.Apodo = "Operador_" + std::to_string(id);
+        f.Bajas = (id * 7) % 13;
+        f.Muertes = id % 5;
+        f.Color = id;
+        juego.Marcador[id] = f;
+        juego.RangoDe[id] = id * 2;
+    }
+    juego.MostrarTabla = true;
+}
+
+void Pase(benchmark::State& state, bool mapa, bool tabla = false) {
     if (!Abrir()) {
         state.SkipWithError("no GL window (run under xvfb-run)");
         return;
     }
+    if (tabla) AbrirTabla();
     hud->MapaAbierto = mapa;
     Jugador::I->MarcaImpacto = 1.0f;
     Gui::setRecording(true);
@@ -129,6 +150,9 @@ void BM_Interfaz_SoloConMapa(benchmark::State& state) {
 }
 void BM_Interfaz_SoloSinMapa(benchmark::State& state) {
     Pase(state, false);
+}
+void BM_Interfaz_Tabla(benchmark::State& state) {
+    Pase(state, false, true);
 }
 
 // The batcher alone: a frame of many small tinted quads of one texture (one draw), so the CPU time is the
@@ -176,3 +200,4 @@ void BM_Interfaz_Lote(benchmark::State& state) {
 BENCHMARK(BM_Interfaz_Lote)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_Interfaz_SoloConMapa)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Interfaz_SoloSinMapa)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Interfaz_Tabla)->Unit(benchmark::kMillisecond)->MinTime(2.0);
