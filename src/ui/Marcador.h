@@ -2,7 +2,8 @@
 // local player's row highlighted, rank insignias, and online the mute and report actions on other people's
 // rows; after "fin" the same panel opens with the round's result and the experience gained. The combat
 // overlay draws it with its own kit and styles; the nickname whose report dialog is open is the overlay's.
-// Reports wait in the settings store until the account client takes them.
+// Reports go to the account service through the account client, and wait in the settings store while
+// there is no account to send them with.
 #pragma once
 
 #include "game/Partida.h"
@@ -61,7 +62,7 @@ public:
         {{"acoso", "INSULTOS O ACOSO"}, {"trampas", "TRAMPAS"}, {"inapropiado", "CONTENIDO INAPROPIADO"}}};
     // The answer to a report: the service's error text, or nothing when it was taken.
     using FinReporte = std::function<void(const std::optional<std::string>& error)>;
-    // How a report reaches the account service ("/reportar"); unset until the account client sets it.
+    // How a report reaches the account service ("/reportar").
     using EnvioReporte =
         std::function<void(const std::string& apodo, const std::string& motivo, const FinReporte& fin)>;
     struct Pendiente {
@@ -71,8 +72,11 @@ public:
     static constexpr std::string_view ClavePendientes = "reportes_pendientes"; // settings key of the queue
     static constexpr size_t MaxPendientes = 32; // the oldest report goes when the queue is full
 
-    // The account client hands over its sender; every report still queued goes through it at once.
+    // Replaces the way reports are sent (unset: the account client, once it holds an account); every report
+    // still queued goes through it at once.
     static void Conectar(EnvioReporte envio);
+    // Sends the queued reports when there is a way to: the account client calls it once it has an account.
+    static void EnviarPendientes();
     // Sends a report, or keeps it in the settings store until a sender exists; `fin` hears the answer (at once
     // when the report was only queued, as it will be delivered later).
     static void EnviarReporte(const std::string& apodo, std::string_view motivo, FinReporte fin);
@@ -81,5 +85,7 @@ public:
 
 private:
     static void GuardarPendientes(const std::vector<Pendiente>& cola);
-    static EnvioReporte envio; // the account client's sender, or unset
+    // The sender set with Conectar, else the account client's while it holds an account, else none.
+    static EnvioReporte Enviador();
+    static EnvioReporte envio; // set by Conectar, or unset
 };

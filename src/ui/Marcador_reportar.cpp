@@ -1,11 +1,12 @@
 // Reporting a player: the dialog with the three reasons, and the queue that keeps reports in the settings
-// store until the account client can send them to the service.
+// store until the account client holds an account to send them with.
 //
 // Sections: the dialog, the queue.
 #include "game/Juego.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Log.h"
 #include "platform/util/Utf8.h"
+#include "services/Amigos.h"
 #include "services/Voz.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
@@ -86,12 +87,13 @@ void Marcador::EnviarReporte(const std::string& apodo, std::string_view motivo, 
         logging::warn("Marcador", "reporte descartado: apodo o motivo no válido");
         return;
     }
-    if (envio) {
-        envio(
+    if (EnvioReporte enviar = Enviador()) {
+        EnviarPendientes();
+        enviar(
             apodo, std::string(motivo), fin ? fin : [](const std::optional<std::string>&) {});
         return;
     }
-    // No account client yet: the report waits in the store and is taken as delivered.
+    // No account yet to send it with: the report waits in the store and is taken as delivered.
     std::vector<Pendiente> cola = Pendientes();
     if (cola.size() >= MaxPendientes) cola.erase(cola.begin(), cola.begin() + (cola.size() - MaxPendientes + 1));
     cola.push_back({apodo, std::string(motivo)});
@@ -99,15 +101,31 @@ void Marcador::EnviarReporte(const std::string& apodo, std::string_view motivo, 
     if (fin) fin(std::nullopt);
 }
 
+Marcador::EnvioReporte Marcador::Enviador() {
+    if (envio) return envio;
+    // The account client sends reports once it holds an account; without one a report would only come
+    // back refused, so it waits in the queue instead.
+    if (Amigos::I && !Amigos::I->Token().empty())
+        return [](const std::string& apodo, const std::string& motivo, const FinReporte& fin) {
+            if (Amigos::I) Amigos::I->Reportar(apodo, motivo, fin);
+        };
+    return nullptr;
+}
+
 void Marcador::Conectar(EnvioReporte nuevo) {
     envio = std::move(nuevo);
-    if (!envio) return;
+    EnviarPendientes();
+}
+
+void Marcador::EnviarPendientes() {
+    EnvioReporte enviar = Enviador();
+    if (!enviar) return;
     std::vector<Pendiente> cola = Pendientes();
     if (cola.empty()) return;
     // The queue is cleared before sending, so a sender that reports at once cannot meet the same entries.
     GuardarPendientes({});
     for (const Pendiente& p : cola) {
-        envio(p.Apodo, p.Motivo, [apodo = p.Apodo](const std::optional<std::string>& error) {
+        enviar(p.Apodo, p.Motivo, [apodo = p.Apodo](const std::optional<std::string>& error) {
             if (error) logging::warn("Marcador", "el reporte guardado de " + apodo + " no se aceptó: " + *error);
         });
     }
