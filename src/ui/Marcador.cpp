@@ -138,34 +138,46 @@ void Marcador::Tabla(HUD& hud, const Estilos& e, std::string& reportando, float 
 
     // 4. The rows. In the team modes the rows come grouped by team; a strip in the team's colour at the
     // left of each row shows where one side ends and the other begins.
+    // Rows never overlap, so they are drawn in layers (boxes, insignias, texts, buttons), each for every
+    // row: the batcher then joins a layer's pictures or texts into one draw instead of several per row.
     const bool equipos = PorEquipo(juego.modo);
-    float fila = y + 56.0f * s;
-    for (const Fila& f : filas) {
-        const FilaMarcador& d = *f.Datos;
-        const bool yo = f.Id == juego.MiId;
-        if (yo) hud.Caja({x + 20.0f * s, fila, ancho - 40.0f * s, 48.0f * s}, hud::ConAlfa(HUD::Ambar, 0.18f));
+    auto filaY = [&](size_t i) { return y + (56.0f + 52.0f * static_cast<float>(i)) * s; };
+    auto nivelDe = [&](int id) {
+        auto rango = juego.RangoDe.find(id);
+        return rango != juego.RangoDe.end() ? rango->second : -1;
+    };
+    for (size_t i = 0; i < filas.size(); i++) {
+        const FilaMarcador& d = *filas[i].Datos;
+        const float fila = filaY(i);
+        if (filas[i].Id == juego.MiId)
+            hud.Caja({x + 20.0f * s, fila, ancho - 40.0f * s, 48.0f * s}, hud::ConAlfa(HUD::Ambar, 0.18f));
         if (equipos && (d.Equipo == 0 || d.Equipo == 1))
             hud.Caja({x + 20.0f * s, fila, 6.0f * s, 48.0f * s}, hud::ColorEquipo[static_cast<size_t>(d.Equipo)]);
         hud.Caja({x + 36.0f * s, fila + 12.0f * s, 24.0f * s, 24.0f * s}, JugadorRemoto::ColorDe(d.Color));
-        auto rango = juego.RangoDe.find(f.Id);
-        int nivel = rango != juego.RangoDe.end() ? rango->second : -1;
-        Rango::Insignia({x + 70.0f * s, fila + 5.0f * s, 38.0f * s, 38.0f * s}, nivel, 1.0f);
+    }
+    for (size_t i = 0; i < filas.size(); i++)
+        Rango::Insignia({x + 70.0f * s, filaY(i) + 5.0f * s, 38.0f * s, 38.0f * s}, nivelDe(filas[i].Id), 1.0f);
+    for (size_t i = 0; i < filas.size(); i++) {
+        const FilaMarcador& d = *filas[i].Datos;
+        const int nivel = nivelDe(filas[i].Id);
         Gui::Style nombre = izquierda;
         if (Rango::ApodoConColor(nivel)) nombre.color = Rango::ColorDe(Rango::RangoDe(nivel));
-        hud.Texto({x + 120.0f * s, fila, 420.0f * s, 48.0f * s}, yo ? d.Apodo + "  (tú)" : d.Apodo, nombre);
-        hud.Texto({x + 520.0f * s, fila, 480.0f * s, 48.0f * s}, Cifras(d, juego.modo), derecha);
-        if (ConAcciones(f.Id, d, juego)) {
-            // While the report dialog is open the rows' buttons take no input: a press on the dialog never
-            // reaches a button under it.
-            const bool libre = reportando.empty();
-            const bool callado = Voz::Silenciado(d.Apodo);
-            if (hud.Boton({x + 1030.0f * s, fila + 2.0f * s, 170.0f * s, 44.0f * s}, callado ? "OÍR" : "SILENCIAR",
-                          libre))
-                Voz::Silenciar(d.Apodo, !callado);
-            if (hud.Boton({x + 1210.0f * s, fila + 2.0f * s, 170.0f * s, 44.0f * s}, "REPORTAR", libre))
-                reportando = d.Apodo;
-        }
-        fila += 52.0f * s;
+        hud.Texto({x + 120.0f * s, filaY(i), 420.0f * s, 48.0f * s},
+                  filas[i].Id == juego.MiId ? d.Apodo + "  (tú)" : d.Apodo, nombre);
+        hud.Texto({x + 520.0f * s, filaY(i), 480.0f * s, 48.0f * s}, Cifras(d, juego.modo), derecha);
+    }
+    // While the report dialog is open the rows' buttons take no input: a press on the dialog never reaches
+    // a button under it.
+    const bool libre = reportando.empty();
+    for (size_t i = 0; i < filas.size(); i++) {
+        const FilaMarcador& d = *filas[i].Datos;
+        if (!ConAcciones(filas[i].Id, d, juego)) continue;
+        const float fila = filaY(i);
+        const bool callado = Voz::Silenciado(d.Apodo);
+        if (hud.Boton({x + 1030.0f * s, fila + 2.0f * s, 170.0f * s, 44.0f * s}, callado ? "OÍR" : "SILENCIAR", libre))
+            Voz::Silenciar(d.Apodo, !callado);
+        if (hud.Boton({x + 1210.0f * s, fila + 2.0f * s, 170.0f * s, 44.0f * s}, "REPORTAR", libre))
+            reportando = d.Apodo;
     }
 
     // 5. The report dialog over the panel.
