@@ -5,8 +5,10 @@
 
 namespace {
 std::vector<AudioListener*>& listeners() {
-    static std::vector<AudioListener*> all; // main thread, in the order added
-    return all;
+    // Never destroyed: a listener that outlives the static destructors (a process that ends without shutting
+    // the application down) still finds its list. Main thread, in the order added.
+    static auto* all = new std::vector<AudioListener*>;
+    return *all;
 }
 void forget(AudioListener* l) {
     auto& all = listeners();

@@ -1,15 +1,57 @@
 // OGG Vorbis decoding through stb_vorbis; the library's implementation is compiled here and nowhere else.
 #include "platform/audio/AudioDecode_local.h"
 
+#include <alloca.h>
+#include <assert.h>
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <unordered_set>
+
+// stb_vorbis loses what it allocated on some of its early returns from a damaged set-up header (up to 16 MB
+// a file). Its allocations during one decode are counted here and whatever is still held when the decode ends
+// is given back.
+namespace {
+thread_local std::unordered_set<void*>* tVorbisBlocks = nullptr;
+void* vorbisMalloc(size_t size) {
+    void* p = std::malloc(size);
+    if (p && tVorbisBlocks) tVorbisBlocks->insert(p);
+    return p;
+}
+void vorbisFree(void* p) {
+    if (p && tVorbisBlocks) tVorbisBlocks->erase(p);
+    std::free(p);
+}
+void* vorbisRealloc(void* p, size_t size) {
+    void* q = std::realloc(p, size);
+    if (q && tVorbisBlocks) {
+        tVorbisBlocks->erase(p);
+        tVorbisBlocks->insert(q);
+    }
+    return q;
+}
+} // namespace
+
 #define STB_VORBIS_NO_STDIO 1
 #define STB_VORBIS_NO_PUSHDATA_API 1
+#define malloc(s) vorbisMalloc(s)
+#define free(p) vorbisFree(p)
+#define realloc(p, s) vorbisRealloc(p, s)
 #include <stb_vorbis.h>
+#undef malloc
+#undef free
+#undef realloc
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 namespace audio_decode {
 namespace {
@@ -19,34 +61,60 @@ uint32_t le32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// The stream's second packet, the comment header, as stb_vorbis reads it: the pages in file order and their
+// lacing values, a packet running on across pages while its last segment is full. Empty when the file ends
+// first or a page is not where the previous one ends.
+std::vector<uint8_t> paqueteComentarios(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> paquete;
+    int terminados = 0; // packets completed before the current one
+    size_t pagina = 0;
+    while (pagina + 27 <= bytes.size()) {
+        if (std::memcmp(&bytes[pagina], "OggS", 4) != 0) return {};
+        const size_t segmentos = bytes[pagina + 26];
+        size_t dato = pagina + 27 + segmentos;
+        if (dato > bytes.size()) return {};
+        for (size_t s = 0; s < segmentos; s++) {
+            const size_t largo = bytes[pagina + 27 + s];
+            if (largo > bytes.size() - dato) return {};
+            if (terminados == 1) paquete.insert(paquete.end(), bytes.begin() + dato, bytes.begin() + dato + largo);
+            dato += largo;
+            if (largo < 255 && terminados++ == 1) return paquete;
+        }
+        pagina = dato;
+    }
+    return {};
+}
+
 // stb_vorbis trusts the lengths of the comment header: a count or a length near 2^31 makes it ask for
-// exabytes, or wrap its own size arithmetic. Every length a real file states fits in the file, so a header
-// whose vendor string, comment count or any comment claims more bytes than follow it is refused first. (A
-// header split across pages is read here as it lies in the file; what slips through makes stb_vorbis ask the
-// allocator for an impossible size, which fails, and the stream is refused.)
+// exabytes or wrap its own size arithmetic, and one that runs past the end of the packet makes it write
+// before the buffer it made for the text. Every length a real file states fits in its packet, so a header
+// whose vendor string, comment count or any comment claims more bytes than follow it in the packet is
+// refused first, as is a file that ends inside the packet. A second packet that is not a comment header is
+// left to stb_vorbis, which refuses the stream by itself.
 bool comentariosCaben(std::span<const uint8_t> bytes) {
     static constexpr uint8_t kCabecera[] = {0x03, 'v', 'o', 'r', 'b', 'i', 's'};
-    auto it = std::search(bytes.begin(), bytes.end(), std::begin(kCabecera), std::end(kCabecera));
-    if (it == bytes.end()) return true; // no comment header: stb_vorbis refuses the stream by itself
-    size_t i = static_cast<size_t>(it - bytes.begin()) + sizeof(kCabecera);
-    auto queda = [&](size_t n) { return i <= bytes.size() && bytes.size() - i >= n; };
-    if (!queda(4)) return false;
-    uint32_t vendedor = le32(&bytes[i]);
-    i += 4;
-    if (!queda(vendedor)) return false;
-    i += vendedor;
-    if (!queda(4)) return false;
-    uint32_t cuantos = le32(&bytes[i]);
-    i += 4;
-    if (cuantos > (bytes.size() - i) / 4) return false;
-    for (uint32_t c = 0; c < cuantos; c++) {
+    const std::vector<uint8_t> paquete = paqueteComentarios(bytes);
+    if (paquete.empty()) return false;
+    if (paquete.size() < sizeof(kCabecera) || !std::equal(std::begin(kCabecera), std::end(kCabecera), paquete.begin()))
+        return true;
+    size_t i = sizeof(kCabecera);
+    auto queda = [&](size_t n) { return i <= paquete.size() && paquete.size() - i >= n; };
+    auto largo = [&](uint32_t& n) {
         if (!queda(4)) return false;
-        uint32_t largo = le32(&bytes[i]);
+        n = le32(&paquete[i]);
         i += 4;
-        if (!queda(largo)) return false;
-        i += largo;
+        return true;
+    };
+    uint32_t vendedor = 0, cuantos = 0;
+    if (!largo(vendedor) || !queda(vendedor)) return false;
+    i += vendedor;
+    if (!largo(cuantos) || cuantos > (paquete.size() - i) / 4) return false;
+    for (uint32_t c = 0; c < cuantos; c++) {
+        uint32_t texto = 0;
+        if (!largo(texto) || !queda(texto)) return false;
+        i += texto;
     }
-    return true;
+    return queda(1); // the framing byte
 }
 
 } // namespace
@@ -57,9 +125,18 @@ bool decodeOgg(std::span<const uint8_t> bytes, std::vector<float>& mono, int& ra
         return false;
     }
     if (!comentariosCaben(bytes)) {
-        error = "the comment header claims more than the file holds";
+        error = "the comment header claims more than its packet holds, or the file ends inside it";
         return false;
     }
+    std::unordered_set<void*> bloques;
+    tVorbisBlocks = &bloques;
+    struct Devolver {
+        std::unordered_set<void*>& bloques;
+        ~Devolver() {
+            tVorbisBlocks = nullptr;
+            for (void* p : bloques) std::free(p);
+        }
+    } devolver{bloques};
     int code = 0;
     stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
     if (!v) {

@@ -104,7 +104,9 @@ DecodedImage decodeImage(std::span<const uint8_t> bytes, std::string& error) {
     uint8_t* data = stbi_load_from_memory(bytes.data(), size, &w, &h, &n, 4);
     tAllocationLimit = 0;
     if (!data) {
-        error = std::string("damaged PNG image (") + stbi_failure_reason() + ")";
+        // stb_image names most failures but not all of them.
+        const char* reason = stbi_failure_reason();
+        error = std::string("damaged PNG image (") + (reason ? reason : "unreadable data") + ")";
         return out;
     }
     out.width = w;

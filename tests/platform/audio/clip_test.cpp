@@ -194,6 +194,35 @@ TEST(AudioClipTest, DecodesOggVorbisDownToMono) {
     EXPECT_NEAR(senales::peak(s), 0.25f, 0.03f);
 }
 
+// The tone's comment header is one 96-byte packet on the second page: the vendor length at byte 107, the
+// comment count at 163, the one comment's length at 167, the setup header from byte 196. Lengths that run past
+// the packet (even while the file goes on) or a file cut inside it are refused with their reason.
+TEST(AudioClipTest, CommentHeadersThatOverrunTheirPacketAreRefused) {
+    struct Caso {
+        const char* nombre;
+        size_t en;
+        uint32_t valor; // written little-endian at `en`
+        size_t cortar;  // bytes kept, 0 for all
+    };
+    const Caso casos[] = {
+        {"sixteen comments", 163, 16, 0},
+        {"a comment one byte too long", 167, 25, 0},
+        {"a vendor string past the packet", 107, 200, 0},
+        {"a count near 2^32", 163, 0xFFFFFFF0u, 0},
+        {"the file ends inside the packet", 0, 0, 150},
+    };
+    ASSERT_GT(kToneOggSize, 200u);
+    ASSERT_EQ(kToneOgg[163], 1); // the layout the cases assume
+    for (const Caso& c : casos) {
+        std::vector<uint8_t> ogg(kToneOgg, kToneOgg + (c.cortar ? c.cortar : kToneOggSize));
+        if (c.en)
+            for (int k = 0; k < 4; k++) ogg[c.en + k] = static_cast<uint8_t>(c.valor >> (8 * k));
+        Logged log;
+        EXPECT_FALSE(AudioClip::loadMemory("ogg", ogg)) << c.nombre;
+        EXPECT_TRUE(log.has("comment header")) << c.nombre;
+    }
+}
+
 TEST(AudioClipTest, MissingFileAndBadRatesGiveNull) {
     Logged log;
     EXPECT_FALSE(AudioClip::loadFile("/nonexistent/tarvok/sonido.wav"));
