@@ -361,7 +361,9 @@ TEST(ProtocoloTest, AlFinDeLaRondaLlegaLaExperienciaYLaCuentaQuedaEnLosDatos) {
         auto lista = a.Esperar("lista");
         ASSERT_TRUE(lista);
         for (size_t i = 0; i < (*lista)["ids"].size(); i++)
-            if ((*lista)["ids"][i] == (*hola)["id"]) EXPECT_EQ((*lista)["rangos"][i], 2);
+            if ((*lista)["ids"][i] == (*hola)["id"]) {
+                EXPECT_EQ((*lista)["rangos"][i], 2);
+            }
 
         int total = 1000;
         for (int ronda = 0; ronda < 2; ronda++) {
@@ -376,7 +378,9 @@ TEST(ProtocoloTest, AlFinDeLaRondaLlegaLaExperienciaYLaCuentaQuedaEnLosDatos) {
             EXPECT_EQ(m.xpNivel, total - Progreso::Inicio(m.nivel));
             EXPECT_EQ(m.xpTramo, Progreso::Tramo(m.nivel));
             EXPECT_EQ(*m.nombre, Progreso::Nombre(m.nivel));
-            if (ronda == 0) EXPECT_EQ(m.antes, 2);
+            if (ronda == 0) {
+                EXPECT_EQ(m.antes, 2);
+            }
         }
     }
     // The server stopped: both rounds are on disk, under the token's digest and not the token.

@@ -478,7 +478,9 @@ TEST_F(SalaDePrueba, AlFinDeLaRondaCadaPersonaOyeSuExperienciaDespuesDelFin) {
     ASSERT_TRUE(lista.rangos);
     for (size_t i = 0; i < lista.ids->size(); i++) {
         EXPECT_GE((*lista.rangos)[i], 0);
-        if ((*lista.ids)[i] == a) EXPECT_EQ((*lista.rangos)[i], xa.nivel);
+        if ((*lista.ids)[i] == a) {
+            EXPECT_EQ((*lista.rangos)[i], xa.nivel);
+        }
     }
     // Ending twice is once.
     sala->TerminarYa();
@@ -502,7 +504,9 @@ TEST_F(SalaDePrueba, ConCuentaLaExperienciaSeGuardaYSinCuentaSeSumaSoloEnLaSala)
         sala->TerminarYa();
         auto xa = std::get<MsgXp>(r.De(a, "xp").at(0));
         auto xb = std::get<MsgXp>(r.De(b, "xp").at(0));
-        if (ronda == 0) EXPECT_EQ(xa.antes, 2);
+        if (ronda == 0) {
+            EXPECT_EQ(xa.antes, 2);
+        }
         // Bea's experience without an account grows round after round inside this room.
         EXPECT_EQ(xb.nivel * 1000000 + xb.xpNivel, [&] {
             Progreso::Resultado e = Progreso::Calcular(ganadaBea, xb.ganada, false, 0);
