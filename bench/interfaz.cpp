@@ -4,6 +4,7 @@
 // interface's own drawing code alone (hud_ms: from just before the HUD's pass to just after it, without the
 // submission), and the GUI's draw calls; the scoreboard open online; and the batcher alone with many
 // quads. Needs a display (xvfb-run).
+#include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/gui/Gui.h"
@@ -70,13 +71,10 @@ bool Abrir() {
     juego.oleada = 4;
     juego.puntos = 23450;
     vec3 yo = Jugador::I->transform().position();
-    for (int i = 0; i < 8; i++) {
-        EnemigoEstado e;
-        e.Tipo = i % 3 == 0 ? 1 : 0;
-        e.Posicion =
-            juego.Suelo(yo.x + 4.0f * static_cast<float>(i) - 14.0f, yo.z + 12.0f + 2.0f * static_cast<float>(i));
-        juego.Enemigos.push_back(e);
-    }
+    for (int i = 0; i < 8; i++)
+        Enemigo::Crear(
+            i % 3 == 0 ? Enemigo::Elite : Enemigo::Grunon,
+            juego.Suelo(yo.x + 4.0f * static_cast<float>(i) - 14.0f, yo.z + 12.0f + 2.0f * static_cast<float>(i)), 4);
     for (int i = 0; i < 5; i++) juego.Feed.push_back({"Halcón abatió a Lince (fusil de asalto)", 1e9f, i == 2});
     Cronometro& a = Scene::create("Antes").add<Cronometro>();
     a.nota = &antesHUD;

@@ -1,5 +1,6 @@
 // The match's hot wire paths: reading and applying one snapshot of a full room (16 players, 40 aliens,
 // 10 vehicles) and writing one state message. The bare JSON parse of the same snapshot is the baseline.
+#include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "platform/util/Json.h"
 #include "platform/scene/Object.h"
@@ -97,8 +98,7 @@ void BM_Instantanea_LeerYAplicar(benchmark::State& state) {
     Juego& juego = Partida();
     std::string texto = Instantanea();
     for (auto _ : state) juego.Mensaje(texto);
-    benchmark::DoNotOptimize(juego.Enemigos.data());
-    state.counters["aliens"] = static_cast<double>(juego.Enemigos.size());
+    state.counters["aliens"] = static_cast<double>(Enemigo::Todos().size());
     state.counters["bytes"] = static_cast<double>(texto.size());
 }
 BENCHMARK(BM_Instantanea_LeerYAplicar)->Unit(benchmark::kMicrosecond);
@@ -123,7 +123,7 @@ void BM_InstantaneaMaxima_LeerYAplicar(benchmark::State& state) {
     Juego& juego = Partida();
     std::string texto = InstantaneaMaxima();
     for (auto _ : state) juego.Mensaje(texto);
-    state.counters["aliens"] = static_cast<double>(juego.Enemigos.size());
+    state.counters["aliens"] = static_cast<double>(Enemigo::Todos().size());
     state.counters["bytes"] = static_cast<double>(texto.size());
     state.SetLabel("goal: under 0.5 ms");
 }

@@ -15,9 +15,11 @@
 #include "platform/render/Render.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/Files.h"
 #include "platform/util/EventLog.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
+#include "services/Amigos.h"
 #include "services/Voz.h"
 #include "servidor/Embebido.h"
 #include "ui/Graficos.h"
@@ -25,6 +27,7 @@
 #include "ui/Portada.h"
 #include "ui/PostProceso.h"
 #include "ui/Rango.h"
+#include "ui/Social.h"
 #include "world/Mundo.h"
 
 #include <cstdio>
@@ -47,14 +50,15 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
 
     // With no service address configured, online play goes to our own server inside this process.
     Red::ServidorIntegrado = [] {
-        if (servidor::Embebido::Base().empty()) servidor::Embebido::Arrancar();
+        // Its records (experience, accounts) live in the game's data folder, so they outlast a restart.
+        if (servidor::Embebido::Base().empty()) servidor::Embebido::Arrancar(files::dataDirectory() + "/servidor");
         return servidor::Embebido::Base();
     };
     // The script's player first, so that it feeds each frame's input before anything reads it.
     if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
     // The pieces the match controller adds to its own object, in this order: the avatar showcase (it asks the
     // interface whether the operator screen is open), the graphics settings and the title scene (with the
-    // bloom on the player's camera), voice chat, then the interface.
+    // bloom on the player's camera), voice chat, the account client, then the interface with its social panels.
     Juego::Complementos = {
         [](Object& o) {
             o.add<Vitrina>().Consultar = [] {
@@ -75,7 +79,26 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
             o.add<Portada>();
         },
         [](Object& o) { o.add<Voz>(); },
-        [](Object& o) { o.add<HUD>(); },
+        [](Object& o) {
+            o.add<Amigos>();
+            Amigos::AlRango = [](const Amigos::InfoRango& r) {
+                Rango::FijarActual({r.xp, r.nivel, r.rango, r.xpNivel, r.xpFalta, r.xpTramo, r.partidas, r.bajas,
+                                    r.victorias, r.nombre, r.siguiente, r.proxima, r.proximoRango, r.ventajas});
+            };
+        },
+        [](Object& o) {
+            HUD* hud = &o.add<HUD>();
+            Social::Enlazar();
+            HUD::Aliados.Abrir = [] { Social::Abrir(); };
+            HUD::Aliados.Panel = [hud](HUD&, float w, float h) { return Social::Panel(*hud, w, h); };
+            HUD::Aliados.Conectados = [] { return Amigos::I ? Amigos::I->Conectados() : 0; };
+            HUD::Aliados.Solicitudes = [] { return Amigos::I ? Amigos::I->Solicitudes() : 0; };
+            HUD::Aliados.Invitacion = [] { return Amigos::I && Amigos::I->Invitaciones() > 0; };
+            HUD::Aliados.Recuperar = [](const std::string& c, std::function<void(std::optional<std::string>)> fin) {
+                if (!Amigos::I) return fin(std::string("Sin conexión con el mando"));
+                Amigos::I->Recuperar(c, [fin](const std::optional<std::string>& e) { fin(e); });
+            };
+        },
     };
     Juego& juego = Scene::create("Juego").add<Juego>();
     // The comfort settings of the stored rank (aim speed, touch button size) hold from the first frame.

@@ -115,6 +115,14 @@ std::string LeerOrden(const std::vector<std::string>& w, Guion::Orden& o) {
         o.Archivo = w[2];
         return "";
     }
+    if (c == "texto") {
+        // Typed as a keyboard would type it into the focused box; words keep one space between them.
+        o.Que = Guion::Tipo::Texto;
+        if (n < 3) return "texto espera lo que se escribe";
+        o.Archivo = w[2];
+        for (size_t i = 3; i < n; i++) o.Archivo += " " + w[i];
+        return "";
+    }
     if (c == "salir") {
         o.Que = Guion::Tipo::Salir;
         if (n != 2) return "salir no lleva nada más";
@@ -244,6 +252,9 @@ void Guion::Ejecutar(const Orden& o) {
             logging::warn("Guion", "línea " + std::to_string(o.Linea) + ": nada atiende el ajuste " + o.Archivo);
         break;
     }
+    case Tipo::Texto:
+        Input::typeText(o.Archivo);
+        break;
     case Tipo::Salir:
         App::quit(0);
         break;

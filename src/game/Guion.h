@@ -26,7 +26,7 @@
 
 class Guion : public Component {
 public:
-    enum class Tipo : int32_t { Tecla, RatonMover, RatonBoton, Rueda, Toque, Captura, Ajuste, Salir };
+    enum class Tipo : int32_t { Tecla, RatonMover, RatonBoton, Rueda, Toque, Captura, Ajuste, Texto, Salir };
     static constexpr uintmax_t MaxBytes = 1u << 20; // the largest script file read
     // The settings a script can flip; their owners put what flips them in Ajustes.
     static constexpr std::array<std::string_view, 2> NombresAjuste = {"voces", "microfono"};
@@ -40,7 +40,7 @@ public:
         int Toque = 0;       // touches: the finger id
         int Fase = 0;        // touches: 0 down, 1 moving, 2 up
         vec2 V{0.0f};        // mouse motion in pixels, wheel clicks in y, touch position as fractions
-        std::string Archivo; // picture to write, or the setting to flip
+        std::string Archivo; // picture to write, the setting to flip or the text to type
         int Linea = 0;       // where it was read
     };
 

@@ -1,7 +1,9 @@
 #include "game/Juego.h"
 
+#include "actors/CuerpoJugador.h"
 #include "actors/Enemigo.h"
 #include "game/CamaraMenu.h"
+#include "game/JugadorRemoto.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
 #include "game/ReglasOleadas.h"
@@ -110,8 +112,8 @@ void Juego::Arrancar() {
     Scene::create("Mundo").add<Mundo>().Construir(Bioma::Valle());
 
     // 4. The local player, graphics settings, drop plane and zone marker.
-    Jugador::Crear();
-    // The local player's own body joins the player's object here.
+    // The local player's own body goes with the player's object, in the roster's colours.
+    Jugador::Crear().add<CuerpoJugador>().ColorDe = JugadorRemoto::ColorDe;
     // TODO(drop plane and parachute): the drop plane (Avion). TODO(graphics): Graficos::Cargar().
     // TODO(zone and flag markers): the zone marker (ZonaVisual).
 
@@ -183,6 +185,8 @@ void Juego::update(float dt) {
         Controles::MostrarTomar = aPie && static_cast<bool>(jugador->ArmaCerca);
     }
     Controles::ModoEnLinea = EnLinea();
+    // The scoreboard's mute and report buttons need the pointer while it is shown.
+    Controles::CursorLibre = EnLinea() && (MostrarTabla || FinTitulo.has_value());
     bool activos = (estado == Estado::Jugando && vivo) || (modo == Modo::Batalla && !vivo);
     const Mando& mando = Controles::Actualizar(activos);
     if (mando.Tabla) MostrarTabla = !MostrarTabla;
@@ -226,7 +230,6 @@ void Juego::update(float dt) {
         for (::Enemigo* e : enemigos)
             if (e->Remoto && e->Vivo()) e->ActualizarRemoto(dt);
     }
-    CopiarEnemigos();
     if (!EnLinea()) return;
 
     // 14. The periodic state, at most twelve times a second.
@@ -244,24 +247,6 @@ void Juego::EnviarEstado() {
     const ::ArmaEnMano* arma = j->ArmaEnMano();
     int enMano = arma ? Tipo(arma->Def->Tipo) : -1;
     red->Enviar(MsgCliente::Estado(j->transform().position(), j->Yaw, j->Pitch, enMano, j->Anim, Time::now(), sentado));
-}
-
-void Juego::CopiarEnemigos() {
-    // Only a list that had or has aliens is rewritten, so nothing is lost before the first wave.
-    const std::vector<::Enemigo*>& todos = ::Enemigo::Todos();
-    if (todos.empty() && !copiaConEnemigos) return;
-    copiaConEnemigos = !todos.empty();
-    Enemigos.clear();
-    for (const ::Enemigo* e : todos) {
-        EnemigoEstado c;
-        c.Id = e->Id();
-        c.Tipo = e->Tipo;
-        c.Fase = e->Fase;
-        c.Posicion = e->Base();
-        c.Yaw = e->RotY();
-        c.Remoto = e->Remoto;
-        Enemigos.push_back(c);
-    }
 }
 
 void Juego::RegistrarPosicion() {
@@ -432,8 +417,6 @@ void Juego::Limpiar() {
     ::Enemigo::Limpiar();
     Proyectil::Limpiar();
     Recogible::Limpiar();
-    Enemigos.clear();
-    copiaConEnemigos = false;
     Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.
     if (Jugador::I) Jugador::I->Vehiculo = -1;

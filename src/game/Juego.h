@@ -95,9 +95,6 @@ public:
 
     // --- Others in the match, until their components exist (records of Partida.h) ---
     std::vector<RemotoEstado> Remotos; // in creation order
-    // The overlay's copy of the living aliens (Enemigo::Todos owns them), refreshed each frame.
-    // TODO(interface): goes once the overlay reads Enemigo::Todos.
-    std::vector<EnemigoEstado> Enemigos;
     std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
     Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
 
@@ -222,7 +219,6 @@ private:
     void PuntosNormales(bool asesino);                     // the map's weapon points for a mode
     bool GuardarIdentidad();                               // stores nickname, colour and body; false if not saved
     void RegistrarPosicion();                              // the play log's position line, once a second
-    void CopiarEnemigos();                                 // the overlay's copy of the aliens
     void TerminarMision() {
         if (Enlaces.TerminarCampana) Enlaces.TerminarCampana();
     }
@@ -233,5 +229,4 @@ private:
     std::unique_ptr<ReglasModo> reglas; // the mode being played; null in the menu
     float proximoEnvio = 0.0f;          // game clock of the next state message
     float proximaPosicion = 0.0f;       // game clock of the next position line of the play log
-    bool copiaConEnemigos = false;      // the overlay's copy was last made from living aliens
 };

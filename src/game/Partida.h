@@ -44,19 +44,6 @@ struct RemotoEstado {
     vec3 Centro() const { return Posicion + vec3(0.0f, Tendido() ? 0.3f : Agachado() ? 0.8f : 1.15f, 0.0f); }
 };
 
-// What the interface draws of one alien, copied from the Enemigo components each frame for the overlay that
-// still reads Juego::Enemigos. Nothing in the match reads it back.
-// TODO(interface): goes once the overlay's radar, markers and counters read Enemigo::Todos.
-struct EnemigoEstado {
-    int Id = -1;  // server id; -1 for an alien simulated here
-    int Tipo = 0; // 0 grunt, 1 elite
-    int Oleada = 0;
-    float Fase = 0.0f; // personal strafe phase, radians in [0, 2pi)
-    vec3 Posicion{0.0f};
-    float Yaw = 0.0f;
-    bool Remoto = false; // owned by the server
-};
-
 struct VehiculoEstado {
     int Tipo = 0;
     vec3 Origen{0.0f}; // the world's vehicle point it returns to on a reset

@@ -19,11 +19,12 @@ bool Controles::MostrarVehiculo = false;
 bool Controles::MostrarTomar = false;
 bool Controles::JugadorVivo = true;
 bool Controles::ModoEnLinea = false;
+bool Controles::CursorLibre = false;
 bool Controles::MicrofonoDisponible = false;
 float Controles::TamanoBotones = 1.0f;
 
-Controles::Boton Controles::BDisparar, Controles::BSaltar, Controles::BGranada, Controles::BRecargar,
-    Controles::BArma, Controles::BPausa, Controles::BMira, Controles::BTabla, Controles::BAgachar, Controles::BHablar,
+Controles::Boton Controles::BDisparar, Controles::BSaltar, Controles::BGranada, Controles::BRecargar, Controles::BArma,
+    Controles::BPausa, Controles::BMira, Controles::BTabla, Controles::BAgachar, Controles::BHablar,
     Controles::BVehiculo, Controles::BGolpe, Controles::BIzq, Controles::BCamara;
 Controles::Rect Controles::RGranada, Controles::RArmaActual, Controles::RArmaOtra;
 
@@ -40,9 +41,13 @@ bool Controles::corriendo = false;
 static constexpr float kEjeRaton = 0.1f;
 
 // --- Layout ---
-float Controles::Escala() { return static_cast<float>(App::height()) / 1080.0f; }
+float Controles::Escala() {
+    return static_cast<float>(App::height()) / 1080.0f;
+}
 
-float Controles::RadioJoystick() { return 140.0f * Escala(); }
+float Controles::RadioJoystick() {
+    return 140.0f * Escala();
+}
 
 void Controles::Distribuir() {
     float W = static_cast<float>(App::width());
@@ -122,27 +127,39 @@ const Mando& Controles::Actualizar(bool jugando) {
         //     takes it.
         if (t.phase == TouchPhase::Began || t.pressed) {
             bool tomado = true;
-            if (Dentro(BPausa, p)) m.Pausa = true;
+            if (Dentro(BPausa, p))
+                m.Pausa = true;
             else if (Dentro(BDisparar, p)) {
                 dedoDisparo = id;
                 m.DisparoPulsado = true;
             } else if (JugadorVivo && Dentro(BIzq, p)) {
                 dedoIzq = id;
                 m.DisparoPulsado = true;
-            } else if (Dentro(BSaltar, p)) m.Saltar = true;
-            else if (Dentro(BCamara, p)) m.Camara = true;
-            else if (RGranada.Contiene(p)) m.Granada = true;
-            else if (RArmaOtra.Contiene(p)) m.CambiarArma = true;
-            else if (Dentro(BRecargar, p)) m.Recargar = true;
+            } else if (Dentro(BSaltar, p))
+                m.Saltar = true;
+            else if (Dentro(BCamara, p))
+                m.Camara = true;
+            else if (RGranada.Contiene(p))
+                m.Granada = true;
+            else if (RArmaOtra.Contiene(p))
+                m.CambiarArma = true;
+            else if (Dentro(BRecargar, p))
+                m.Recargar = true;
             else if ((MostrarTomar || !JugadorVivo) && Dentro(BArma, p)) {
                 m.Tomar = true;
                 if (!JugadorVivo) m.CambiarArma = true;
-            } else if (Dentro(BAgachar, p)) m.Agachar = true;
-            else if (Dentro(BGolpe, p)) m.Golpe = true;
-            else if (MostrarVehiculo && Dentro(BVehiculo, p)) m.Vehiculo = true;
-            else if (ModoEnLinea && MicrofonoDisponible && Dentro(BHablar, p)) dedoHablar = id;
-            else if (MostrarMira && Dentro(BMira, p)) m.Mira = true;
-            else if (ModoEnLinea && Dentro(BTabla, p)) m.Tabla = true;
+            } else if (Dentro(BAgachar, p))
+                m.Agachar = true;
+            else if (Dentro(BGolpe, p))
+                m.Golpe = true;
+            else if (MostrarVehiculo && Dentro(BVehiculo, p))
+                m.Vehiculo = true;
+            else if (ModoEnLinea && MicrofonoDisponible && Dentro(BHablar, p))
+                dedoHablar = id;
+            else if (MostrarMira && Dentro(BMira, p))
+                m.Mira = true;
+            else if (ModoEnLinea && Dentro(BTabla, p))
+                m.Tabla = true;
             else {
                 tomado = false;
                 if (p.x < 0.42f * W && dedoJoystick == -1) {
@@ -210,6 +227,10 @@ void Controles::Teclado() {
     float y = (Input::key(Key::W) ? 1.0f : 0.0f) - (Input::key(Key::S) ? 1.0f : 0.0f);
     if (x != 0.0f || y != 0.0f) m.Mover = glm::normalize(vec2(x, y));
 
+    if (CursorLibre && Input::cursorLocked()) {
+        Input::setCursorLocked(false);
+        Input::setCursorVisible(true);
+    }
     bool bloqueado = Input::cursorLocked();
     if (bloqueado) {
         vec2 d = Input::mouseDelta();
@@ -218,7 +239,7 @@ void Controles::Teclado() {
     if (Input::mouseDown(MouseButton::Left)) {
         if (bloqueado) {
             m.DisparoPulsado = true;
-        } else {
+        } else if (!CursorLibre) {
             Input::setCursorLocked(true);
             Input::setCursorVisible(false);
         }

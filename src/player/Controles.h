@@ -31,8 +31,9 @@ public:
     static bool MostrarTomar;    // a weapon point is near and the player is on foot
     static bool JugadorVivo;     // the local player is alive
     static bool ModoEnLinea;     // an online mode is being played
+    static bool CursorLibre; // a board with buttons is open: the mouse points and clicks, it neither looks nor fires
     static bool MicrofonoDisponible;
-    static float TamanoBotones;  // button-size factor from the player's rank settings; 1 without one
+    static float TamanoBotones; // button-size factor from the player's rank settings; 1 without one
 
     // --- Layout, recomputed by Distribuir ---
     static Boton BDisparar, BSaltar, BGranada, BRecargar, BArma, BPausa, BMira, BTabla, BAgachar, BHablar, BVehiculo,

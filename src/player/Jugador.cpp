@@ -50,6 +50,7 @@ void Jugador::awake() {
     camara.transform().setParent(&transform(), false);
     camara.transform().setLocalPosition(vec3(0.0f, altoCam, 0.0f));
     Cam = &camara.add<Camera>();
+    fovActual = CampoVision::Base; // the view starts at the chosen field of view
     Cam->fov = fovActual;
     Cam->nearPlane = 0.05f;
     Cam->farPlane = 6500.0f;

@@ -11,6 +11,7 @@
 #include "platform/scene/Ref.h"
 #include "platform/scene/Time.h"
 #include "player/ArmaEnMano.h"
+#include "player/CampoVision.h"
 #include "player/Mando.h"
 
 #include <array>
@@ -249,25 +250,25 @@ private:
     CharacterController* cc = nullptr;            // on this object, lives as long as it
 
     // --- Weapons state used by the view ---
-    float golpeInicio = -9.0f;    // game clock of the last melee strike
-    bool golpeAplicado = true;    // the strike's hit was resolved
-    int golpeArma = 8;            // 7 bat or 8 rifle butt
-    Ref<Component> golpeBlanco;   // the victim chosen when the strike started (a Blanco), or null
-    float finFogonazo = 0.0f;     // game clock until which the muzzle flash shows
-    uint32_t mascaraDisparo = 0;  // layers shot rays hit
-    Ref<Object> fogonazo;         // the muzzle flash quad
-    Light* luzFogonazo = nullptr; // its point light, on a child of this object
+    float golpeInicio = -9.0f;   // game clock of the last melee strike
+    bool golpeAplicado = true;   // the strike's hit was resolved
+    int golpeArma = 8;           // 7 bat or 8 rifle butt
+    Ref<Component> golpeBlanco;  // the victim chosen when the strike started (a Blanco), or null
+    float finFogonazo = 0.0f;    // game clock until which the muzzle flash shows
+    uint32_t mascaraDisparo = 0; // layers shot rays hit
+    Ref<Object> fogonazo;        // the muzzle flash quad
+    Ref<Light> luzFogonazo;      // its point light, on a child of this object
 
     // --- Camera state ---
-    float apuntar = 0.0f;         // aiming blend 0-1
-    float fovActual = 72.0f;      // degrees
-    float temblor = 0.0f;         // shake strength
-    float patada = 0.0f;          // degrees, recoil kick lifting the view
-    float balanceo = 0.0f;        // radians, bob phase
-    vec3 camTercera{0.0f};        // current third-person camera position (world)
-    bool camTerceraLista = false; // camTercera is valid
-    uint32_t mascaraCamara = 0;   // layers the third-person camera collides with; set on first use
-    Ref<Object> manos;            // the hands holder, child of the camera
+    float apuntar = 0.0f;                      // aiming blend 0-1
+    float fovActual = CampoVision::PorDefecto; // degrees
+    float temblor = 0.0f;                      // shake strength
+    float patada = 0.0f;                       // degrees, recoil kick lifting the view
+    float balanceo = 0.0f;                     // radians, bob phase
+    vec3 camTercera{0.0f};                     // current third-person camera position (world)
+    bool camTerceraLista = false;              // camTercera is valid
+    uint32_t mascaraCamara = 0;                // layers the third-person camera collides with; set on first use
+    Ref<Object> manos;                         // the hands holder, child of the camera
 
     static inline bool camaraCargada = false; // ModoCamara was read from the store
 };

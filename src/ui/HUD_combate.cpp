@@ -3,6 +3,7 @@
 // match and the local player.
 //
 // Sections: the overlay's order, status lines, weapon bar, vehicle bar, clock text.
+#include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
@@ -201,7 +202,7 @@ void HUD::EstadoModo(float w, const Jugador& jug, const Juego& juego) {
         // TODO(campaign): while a mission is active, "MISIÓN {n} · {world}" and its objective at x 140.
         bool coop = juego.modo == Juego::Modo::Coop;
         float x = coop ? 260.0f : 140.0f;
-        int quedan = coop ? juego.EnemigosQuedan : static_cast<int>(juego.Enemigos.size());
+        int quedan = coop ? juego.EnemigosQuedan : static_cast<int>(::Enemigo::Todos().size());
         linea(x, 30, 520,
               "OLEADA " + std::to_string(std::max(1, juego.oleada)) + "   ·   " + std::to_string(quedan) + " hostiles");
         std::string pts = format::grouped(juego.puntos) + " pts";

@@ -23,10 +23,6 @@ inline const std::string& NombreVehiculo(int tipo) {
 
 // TODO(aliens): Enemigo::Tope, once the aliens are components: the body height (grunt 1.55 m, elite 2.25 m)
 // and 0.3 m above it.
-inline float AlturaTope(int tipoEnemigo) {
-    return (tipoEnemigo != 0 ? 2.25f : 1.55f) + 0.3f;
-}
-
 inline vec4 ConAlfa(vec4 c, float a) {
     return {c.x, c.y, c.z, a};
 }

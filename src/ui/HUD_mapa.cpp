@@ -2,6 +2,7 @@
 // map the player opens), the short-range radar turned with the player, and the compass tape.
 //
 // Sections: the map, minimap and full map, radar, compass.
+#include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
@@ -212,9 +213,8 @@ void HUD::Radar(float w, const Jugador& jug, const Juego& juego) {
         vec2 en(c.x + (d / kAlcanceRadar) * std::sin(a) * R, c.y - (d / kAlcanceRadar) * std::cos(a) * R);
         Circulo(en, t * s, vec4(color, 0.7f + 0.3f * std::sin(8.0f * ahora + fase)));
     };
-    // TODO(aliens): Enemigo::Todos once the aliens are components (the dead stay while they are listed).
-    for (const EnemigoEstado& e : juego.Enemigos)
-        blip(e.Posicion, e.Tipo != 0 ? 13.0f : 9.0f, {1.0f, 0.25f, 0.2f}, e.Fase);
+    for (const ::Enemigo* e : ::Enemigo::Todos())
+        blip(e->Base(), e->Tipo != 0 ? 13.0f : 9.0f, {1.0f, 0.25f, 0.2f}, e->Fase);
     // TODO(remote players): JugadorRemoto::Todos once they are components.
     for (const RemotoEstado& r : juego.Remotos)
         if (r.Vivo && !r.EnAvion)

@@ -1,6 +1,7 @@
 // World markers projected from the scene onto the overlay: allies and foes (foes only in plain sight and
 // within range), the fixed marks of objectives with their distance, and the capture-the-flag markers, which
 // stay on the screen at its edges.
+#include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "game/ReglasEquipos.h"
 #include "platform/gui/Gui.h"
@@ -48,8 +49,7 @@ void HUD::Marcadores(const Jugador& jug, const Juego& juego) {
         bool aliado = juego.EsAliado(r.Id);
         Marcar(cam, r.Posicion + vec3(0.0f, r.Agachado() ? 1.55f : 2.15f, 0.0f), aliado, aliado ? r.Apodo : "");
     }
-    for (const EnemigoEstado& e : juego.Enemigos)
-        Marcar(cam, e.Posicion + vec3(0.0f, hud::AlturaTope(e.Tipo), 0.0f), false, "");
+    for (const ::Enemigo* e : ::Enemigo::Todos()) Marcar(cam, e->Tope(), false, "");
     // TODO(campaign): MarcarFijo for every entry of the mission's marks while a mission is active.
     if (const ReglasEscolta* re = juego.Reglas<ReglasEscolta>(); re && re->Protegido) {
         const ProtegidoEstado& p = *re->Protegido;

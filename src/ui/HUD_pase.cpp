@@ -33,27 +33,35 @@ void HUD::Pase() {
                          juego->estado == Juego::Estado::Derrota;
         if (!enCombate) MapaAbierto = false;
         if (juego->estado == Juego::Estado::Jugando) AbrirMapa(w);
-        // Each state's screens, in drawing order. A screen not built yet draws nothing in its place.
+        // Each state's screens, in drawing order.
+        AnotarPantalla();
+        bool mision = juego->MisionActiva();
         switch (juego->estado) {
         case Juego::Estado::Menu:
-            // The menu screens.
+            Menu(w, h);
             break;
         case Juego::Estado::Conectando:
-            // The connecting screen.
+            Conectando(w, h);
             break;
         case Juego::Estado::Jugando:
-            // TODO(campaign): the mission briefing alone while a mission is in its briefing, and the
-            // mission-accomplished screen instead of the touch controls once it is done.
+            // A mission's briefing stands alone; once accomplished, its screen takes the touch buttons' place.
+            if (mision && Campana.EnInforme && Campana.EnInforme()) {
+                InformeMision(w, h);
+                break;
+            }
             Combate(w, h);
-            Controles_(w, h);
+            if (mision && Campana.Cumplida && Campana.Cumplida())
+                MisionCumplida(w, h);
+            else
+                Controles_(w, h);
             break;
         case Juego::Estado::Pausa:
             Combate(w, h);
-            // The pause screen.
+            Pausa(w, h);
             break;
         case Juego::Estado::Derrota:
             Combate(w, h);
-            // The defeat screen.
+            Derrota(w, h);
             break;
         }
     }

@@ -19,12 +19,13 @@ TEST(GuionTest, ReadsEveryCommand) {
 2.6 toque 3 mueve 0.3 0.7
 2.7 toque 3 arriba 0.3 0.7
 4 captura fin.png
+4.2 texto José  el_7
 4.5 salir
 )";
     std::vector<Guion::Orden> o;
     std::string error;
     ASSERT_TRUE(Guion::Leer(texto, o, error)) << error;
-    ASSERT_EQ(o.size(), 11u);
+    ASSERT_EQ(o.size(), 12u);
     // Sorted by time, lines of the same time in file order.
     for (size_t i = 1; i < o.size(); i++) EXPECT_LE(o[i - 1].T, o[i].T);
     EXPECT_EQ(o[0].Tecla, Key::W);
@@ -43,7 +44,9 @@ TEST(GuionTest, ReadsEveryCommand) {
     EXPECT_EQ(o[8].Tecla, Key::W);
     EXPECT_FALSE(o[8].Abajo);
     EXPECT_EQ(o[9].Archivo, "fin.png");
-    EXPECT_EQ(o[10].Que, Guion::Tipo::Salir);
+    EXPECT_EQ(o[10].Que, Guion::Tipo::Texto);
+    EXPECT_EQ(o[10].Archivo, "José el_7");
+    EXPECT_EQ(o[11].Que, Guion::Tipo::Salir);
 }
 
 TEST(GuionTest, ABadLineIsRefusedWithItsNumber) {
@@ -69,6 +72,7 @@ TEST(GuionTest, ABadLineIsRefusedWithItsNumber) {
         {"1 toque 1 pulsa 0 0", "toque espera abajo, mueve o arriba"},
         {"1 captura", "captura espera un archivo .png"},
         {"1 salir ya", "salir no lleva nada más"},
+        {"1 texto", "texto espera lo que se escribe"},
     };
     for (const Case& c : cases) {
         std::vector<Guion::Orden> o;

@@ -4,6 +4,7 @@
 // pass drew.
 #pragma once
 
+#include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "game/Red.h"
 #include "game/ReglasBatalla.h"
@@ -112,12 +113,7 @@ public:
         juego->Remotos.push_back(r);
         return juego->Remotos.back();
     }
-    void Alien(int tipo, vec3 pos) {
-        EnemigoEstado e;
-        e.Tipo = tipo;
-        e.Posicion = pos;
-        juego->Enemigos.push_back(e);
-    }
+    void Alien(int tipo, vec3 pos) { Enemigo::Crear(tipo, pos, std::max(1, juego->oleada)); }
     // The local player standing on the ground under (x, z), facing yaw, the camera settled there.
     void Colocar(float x, float z, float yaw) {
         Yo().Reiniciar(juego->Suelo(x, z) + vec3(0.0f, 0.2f, 0.0f), yaw, true);

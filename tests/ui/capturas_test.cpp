@@ -53,7 +53,7 @@ std::vector<Escena> Escenas() {
          [=](PartidaPrueba& p) {
              p.juego->oleada = 3;
              p.juego->puntos = 4250;
-             if (p.juego->Enemigos.empty()) {
+             if (Enemigo::Todos().empty()) {
                  p.Alien(0, delante(p, 14.0f, -4.0f));
                  p.Alien(1, delante(p, 22.0f, 6.0f));
              }

@@ -95,7 +95,8 @@ TEST_F(Combate, EveryModeWritesItsStatusLinesFromItsState) {
          [](PartidaPrueba& p) {
              p.juego->oleada = 3;
              p.juego->puntos = 12345;
-             p.juego->Enemigos.resize(2);
+             p.Alien(0, p.juego->Suelo(20.0f, 20.0f));
+             p.Alien(1, p.juego->Suelo(24.0f, 20.0f));
          },
          "OLEADA 3   ·   2 hostiles", "12,345 pts", 140},
         {"co-op",

@@ -41,7 +41,7 @@ TEST_F(Mapa, TheRadarShowsThirtyMetresTurnedWithThePlayer) {
         {{15, 0, 0}, 90, true, kRadar + vec2(0, -60)}, // facing east it is ahead
     };
     for (const Caso& c : casos) {
-        juego->Enemigos.clear();
+        Enemigo::Limpiar();
         Alien(1, yo + c.donde);
         Yo().Yaw = c.yaw;
         Pase();
