@@ -19,6 +19,7 @@
 #include "platform/util/EventLog.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
+#include "reglas/Progreso.h"
 #include "services/Amigos.h"
 #include "services/Voz.h"
 #include "servidor/Embebido.h"
@@ -30,6 +31,7 @@
 #include "ui/Social.h"
 #include "world/Mundo.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -51,7 +53,7 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
     // With no service address configured, online play goes to our own server inside this process.
     Red::ServidorIntegrado = [] {
         // Its records (experience, accounts) live in the game's data folder, so they outlast a restart.
-        if (servidor::Embebido::Base().empty()) servidor::Embebido::Arrancar(files::dataDirectory() + "/servidor");
+        if (servidor::Embebido::Base().empty()) servidor::Embebido::Arrancar(files::dataPath("servidor"));
         return servidor::Embebido::Base();
     };
     // The script's player first, so that it feeds each frame's input before anything reads it.
@@ -99,6 +101,19 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
                 Amigos::I->Recuperar(c, [fin](const std::optional<std::string>& e) { fin(e); });
             };
         },
+    };
+    // A match's experience report moves the rank display on at once, before the next profile arrives.
+    Juego::Enlaces.XpRecibida = [](const MsgXp& m) {
+        Rango::Info r = Rango::Actual().value_or(Rango::Info{});
+        r.xp += m.ganada;
+        r.nivel = m.nivel;
+        r.rango = Progreso::RangoDe(m.nivel);
+        r.xpNivel = m.xpNivel;
+        r.xpTramo = m.xpTramo;
+        r.xpFalta = std::max(0, m.xpTramo - m.xpNivel);
+        if (m.nombre) r.nombre = *m.nombre;
+        Rango::FijarActual(r);
+        Rango::Aplicar();
     };
     Juego& juego = Scene::create("Juego").add<Juego>();
     // The comfort settings of the stored rank (aim speed, touch button size) hold from the first frame.

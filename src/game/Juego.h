@@ -41,6 +41,7 @@ public:
         std::function<void()> BuscarActualizacion;      // check for a new build now
         std::function<void()> RefrescarCuenta;          // ask the account service for the profile now
         std::function<void(int id, const std::string& datos)> VozRecibida; // voice chunk of a speaker
+        std::function<void(const MsgXp& m)> XpRecibida;                    // the rank display takes a match's report
         std::function<bool()> CampanaActiva;                               // a campaign mission is being played
         std::function<void()> TerminarCampana;                             // end the mission in progress
     };
@@ -94,7 +95,7 @@ public:
     int ArmaGolpe = -1; // weapon reported with the next alien hit; set only around a melee blow
 
     // --- Others in the match, until their components exist (records of Partida.h) ---
-    std::vector<RemotoEstado> Remotos; // in creation order
+    std::vector<RemotoEstado> Remotos;     // in creation order
     std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
     Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
 

@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
+#include "platform/util/EventLog.h"
 #include "platform/util/Log.h"
 #include "platform/util/Utf8.h"
 #include "player/Efectos.h"
@@ -89,6 +90,7 @@ void Juego::Mensaje(const std::string& texto) {
         FinTexto = m.texto;
         FinHasta = ahora + static_cast<float>(m.reinicio);
         UltimaXp.reset();
+        eventlog::write("fin", {{"titulo", FinTitulo.value_or("")}, {"texto", FinTexto.value_or("")}});
         Sonidos::Victoria();
     } else if (t == "xp") {
         Xp(std::get<MsgXp>(mensaje));
@@ -189,7 +191,15 @@ void Juego::Lista(const MsgLista& m) {
 void Juego::Xp(const MsgXp& m) {
     // 1. Kept for the end board.
     UltimaXp = m;
-    // 2. TODO(ranks): Rango::Actual, when loaded, takes nivel, nombre, xpNivel, xpTramo and adds ganada.
+    eventlog::write("xp", {{"ganada", m.ganada},
+                           {"gano", m.gano == 1},
+                           {"antes", m.antes},
+                           {"nivel", m.nivel},
+                           {"xpNivel", m.xpNivel},
+                           {"xpTramo", m.xpTramo},
+                           {"nombre", m.nombre.value_or("")}});
+    // 2. The rank display takes the level, its name and progress, and adds what was gained.
+    if (Enlaces.XpRecibida) Enlaces.XpRecibida(m);
     // 3. The level is remembered.
     Settings::setInt("rango_nivel", m.nivel);
     Settings::save();

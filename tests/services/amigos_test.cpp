@@ -61,6 +61,7 @@ TEST(AmigosRegistros, DetalleYClavesDeModo) {
 
 #ifdef TARVOK_CUENTAS
 
+#include "servidor/EnlaceCuentas.h"
 #include "servidor/Servidor.h"
 
 #include <boost/asio/connect.hpp>
@@ -101,8 +102,11 @@ protected:
         o.Datos = (dir / "servidor").string();
         o.Bots = 0;
         o.BotsCoop = 0;
-        srv = std::make_unique<servidor::Servidor>(o);
+        // The account service joins the server as the server programs join it.
         std::string error;
+        ASSERT_TRUE(enlace.Abrir(o, error)) << error;
+        ASSERT_TRUE(enlace.Activo());
+        srv = std::make_unique<servidor::Servidor>(o);
         ASSERT_TRUE(srv->Arrancar(error)) << error;
         Red::ServidorIntegrado = [this] { return srv->Base(); };
         Amigos::SondearSinVentana = true;
@@ -152,6 +156,7 @@ protected:
         return Post(srv->Puerto(), ruta, extra, &ultimoEstado);
     }
 
+    servidor::EnlaceCuentas enlace; // outlives the server
     std::unique_ptr<servidor::Servidor> srv;
     Amigos* am = nullptr;
     int ultimoEstado = 0;

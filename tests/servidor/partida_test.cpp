@@ -214,6 +214,17 @@ TEST(PartidaTest, ElIntegradoTerminaLaRondaYDaExperienciaAlJuego) {
     for (const Json& e : registro)
         if (e.value("ev", "") == "estado") ultimo = e.value("estado", "");
     EXPECT_EQ(ultimo, "Jugando");
+    // The game heard the round's end, then its experience.
+    size_t fin = registro.size(), xp = registro.size();
+    for (size_t i = 0; i < registro.size(); i++) {
+        std::string ev = registro[i].value("ev", "");
+        if (ev == "fin" && fin == registro.size()) fin = i;
+        if (ev == "xp" && xp == registro.size()) xp = i;
+    }
+    ASSERT_LT(fin, registro.size());
+    ASSERT_LT(xp, registro.size());
+    EXPECT_LT(fin, xp);
+    EXPECT_GE(registro[xp].value("ganada", -1), 0);
     std::ifstream salida(d / "salida.txt");
     std::string texto((std::istreambuf_iterator<char>(salida)), std::istreambuf_iterator<char>());
     EXPECT_EQ(texto.find("mensaje inválido"), std::string::npos) << texto;
