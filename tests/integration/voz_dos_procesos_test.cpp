@@ -150,10 +150,10 @@ protected:
                                                   (dir / "servidor").string()},
                          log);
         for (int i = 0; i < 200; i++) {
+            // The address line comes once the stores are open, after their own lines.
             std::ifstream f(log);
-            std::string l;
-            std::getline(f, l);
-            if (auto p = l.find("http://127.0.0.1:"); p != std::string::npos) return l.substr(p);
+            for (std::string l; std::getline(f, l);)
+                if (auto p = l.find("http://127.0.0.1:"); p != std::string::npos) return l.substr(p);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return "";
