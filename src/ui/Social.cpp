@@ -119,7 +119,8 @@ void Social::PanelAmigos(HUD& hud, float w, float h) {
     // 2-3. Title and the operator code.
     hud.Texto({x0, y0 + 14.0f * s, W, 60.0f * s}, "ALIADOS Y ESCUADRA", e.grande);
     const std::string codigo = am->Codigo();
-    hud.Texto({x0 + 40.0f * s, y0 + 90.0f * s, 700.0f * s, 56.0f * s},
+    // The line ends before the copy button beside it (a long code shrinks rather than runs under it).
+    hud.Texto({x0 + 40.0f * s, y0 + 90.0f * s, 665.0f * s, 56.0f * s},
               "Tu código de operador:  " + (codigo.empty() ? std::string("…") : Agrupado(codigo)), e.NL);
     // 4. Copy and the account panel, once there is a code.
     if (!codigo.empty()) {
