@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -112,6 +113,32 @@ void Apartar(const fs::path& ruta, const std::string& por) {
                                      destino.filename().string() + "; se empieza de cero");
 }
 
+// A store file ready to be read as this version's record, or nothing: none there; unreadable or from a newer
+// server (kept as it is, and `escribir` is cleared so it is never saved over); not ours (moved aside).
+std::optional<Json> Abrir(const fs::path& ruta, bool& escribir) {
+    Json j;
+    std::string por;
+    switch (Leer(ruta, j, por)) {
+    case Lectura::Nada:
+        return std::nullopt;
+    case Lectura::Ilegible:
+        escribir = false;
+        logging::warn("Almacen", ruta.string() + " no se pudo leer (" + por + "): se sigue en memoria");
+        return std::nullopt;
+    case Lectura::Ajena:
+        Apartar(ruta, por);
+        return std::nullopt;
+    case Lectura::Leida:
+        break;
+    }
+    if (VersionDe(j) > Version) {
+        escribir = false;
+        logging::warn("Almacen", ruta.string() + " es de una versión más nueva: se sigue en memoria");
+        return std::nullopt;
+    }
+    return j;
+}
+
 } // namespace
 
 // --- Safe writing ---
@@ -174,27 +201,9 @@ void Almacen::Cargar() {
     // progreso.json: {"version":1,"jugadores":{id:{"xp","partidas","bajas","victorias"}},"silencios":{id:[apodo]}}
     {
         const fs::path ruta = fs::path(carpeta) / ArchivoProgreso;
-        Json j;
-        std::string por;
-        switch (Leer(ruta, j, por)) {
-        case Lectura::Nada:
-            break;
-        case Lectura::Ilegible:
-            escribirProgreso = false;
-            logging::warn("Almacen", ruta.string() + " no se pudo leer (" + por + "): se sigue en memoria");
-            break;
-        case Lectura::Ajena:
-            Apartar(ruta, por);
-            break;
-        case Lectura::Leida: {
-            const int version = VersionDe(j);
-            bool bien = version == Version;
-            if (version > Version) {
-                // A newer server's file: kept as it is.
-                escribirProgreso = false;
-                logging::warn("Almacen", ruta.string() + " es de una versión más nueva: se sigue en memoria");
-                break;
-            }
+        if (std::optional<Json> leido = Abrir(ruta, escribirProgreso)) {
+            Json& j = *leido;
+            bool bien = VersionDe(j) == Version;
             std::map<std::string, Registro> leidos;
             std::map<std::string, std::set<std::string>> mudos;
             const Json* js = bien && j.contains("jugadores") ? &j["jugadores"] : nullptr;
@@ -226,39 +235,20 @@ void Almacen::Cargar() {
                             }
                     }
             }
-            if (!bien) {
+            if (bien) {
+                jugadores = std::move(leidos);
+                silencios = std::move(mudos);
+            } else {
                 Apartar(ruta, "no tiene la forma del registro de progreso");
-                break;
             }
-            jugadores = std::move(leidos);
-            silencios = std::move(mudos);
-            break;
-        }
         }
     }
     // estadisticas.json: {"version":1,"modos":{clave:{"rondas","personas","bajas"}}}
     {
         const fs::path ruta = fs::path(carpeta) / ArchivoEstadisticas;
-        Json j;
-        std::string por;
-        switch (Leer(ruta, j, por)) {
-        case Lectura::Nada:
-            break;
-        case Lectura::Ilegible:
-            escribirEstadisticas = false;
-            logging::warn("Almacen", ruta.string() + " no se pudo leer (" + por + "): se sigue en memoria");
-            break;
-        case Lectura::Ajena:
-            Apartar(ruta, por);
-            break;
-        case Lectura::Leida: {
-            const int version = VersionDe(j);
-            if (version > Version) {
-                escribirEstadisticas = false;
-                logging::warn("Almacen", ruta.string() + " es de una versión más nueva: se sigue en memoria");
-                break;
-            }
-            bool bien = version == Version && j.contains("modos") && j["modos"].is_object();
+        if (std::optional<Json> leido = Abrir(ruta, escribirEstadisticas)) {
+            Json& j = *leido;
+            bool bien = VersionDe(j) == Version && j.contains("modos") && j["modos"].is_object();
             std::map<std::string, Estadistica> leidas;
             if (bien)
                 for (auto it = j["modos"].begin(); it != j["modos"].end() && bien; ++it) {
@@ -270,13 +260,10 @@ void Almacen::Cargar() {
                            Contador(it.value(), "bajas", tope, e.Bajas);
                     leidas[it.key()] = e;
                 }
-            if (!bien) {
+            if (bien)
+                estadisticas = std::move(leidas);
+            else
                 Apartar(ruta, "no tiene la forma de las estadísticas");
-                break;
-            }
-            estadisticas = std::move(leidas);
-            break;
-        }
         }
     }
 }

@@ -158,10 +158,11 @@ TEST_F(SalaDePrueba, UnGolpeImposibleSeDescartaYSeCuenta) {
         sala->Recibir(a, MsgCliente::Golpe(c.victima ? c.victima : b, c.dano, c.arma, false));
         bool contado = sala->Contadores().GolpesDescartados == antes;
         EXPECT_EQ(contado, c.cuenta) << c.nombre;
-        if (c.cuenta)
+        if (c.cuenta) {
             EXPECT_LT(Ver(b).Vida + Ver(b).Escudo, vidaAntes) << c.nombre;
-        else if (!c.victimaMuerta)
+        } else if (!c.victimaMuerta) {
             EXPECT_EQ(Ver(b).Vida + Ver(b).Escudo, vidaAntes) << c.nombre;
+        }
     }
 }
 
