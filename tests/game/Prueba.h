@@ -3,6 +3,7 @@
 // log sink that keeps what was warned.
 #pragma once
 
+#include "CarpetaPrueba.h"
 #include "game/Juego.h"
 #include "game/Red.h"
 #include "game/ReglasBatalla.h"
@@ -29,11 +30,7 @@
 class JuegoPrueba : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() / ("tarvok-juego-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = CarpetaDePrueba("juego");
         AppConfig config;
         config.headless = true;
         config.fixedStep = true;

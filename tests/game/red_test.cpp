@@ -1,6 +1,7 @@
 // The server link against a real Beast WebSocket and HTTP server on 127.0.0.1: the socket address, whole
 // messages from fragments, the lost-connection marker, closing, reconnecting, sending, the per-frame
 // limit, the room counts, and a whole online match start through the match controller.
+#include "CarpetaPrueba.h"
 #include "Prueba.h"
 
 #include "game/Red.h"
@@ -30,10 +31,7 @@ struct Grabadora : Red::Receptor {
 class RedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() / ("tarvok-red-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = CarpetaDePrueba("red");
         AppConfig config;
         config.headless = true;
         config.dataDir = dir.string();

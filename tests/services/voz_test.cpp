@@ -1,6 +1,7 @@
 // Voice chat: the mu-law code, the speaker ring, recording from microphones of several rates, the chunks
 // and their release, a voice file carried from one Voz to another and measured at the ring and at the
 // mixer, muting, switching voices off, the speaking indicators, the settings, and the match's wiring.
+#include "CarpetaPrueba.h"
 #include "game/Guion.h"
 #include "game/Prueba.h"
 
@@ -174,11 +175,7 @@ TEST(VozAnillo, UnaRafagaTardiaSaltaALoMasNuevo) {
 class VozAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir =
-            std::filesystem::temp_directory_path() / ("tarvok-voz-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = CarpetaDePrueba("voz");
         AppConfig config;
         config.headless = true;
         config.fixedStep = true;

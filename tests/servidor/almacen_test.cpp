@@ -1,5 +1,6 @@
 // The server's store in --datos: records survive a restart, files are written whole and owner-only, a file
 // that is not ours is moved aside with a warning (never written over), and no token is kept.
+#include "CarpetaPrueba.h"
 #include "platform/util/Digest.h"
 #include "platform/util/Json.h"
 #include "platform/util/Log.h"
@@ -23,10 +24,7 @@ struct AlmacenTest : ::testing::Test {
     std::vector<std::string> avisos;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tarvok-almacen-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = CarpetaDePrueba("almacen");
         logging::setSink([this](logging::Level l, const std::string& t) {
             if (l != logging::Level::Info) avisos.push_back(t);
         });

@@ -3,6 +3,7 @@
 // mouse, by touch or by the keyboard alone, through the devices' path.
 #pragma once
 
+#include "CarpetaPrueba.h"
 #include "game/Juego.h"
 #include "platform/app/App.h"
 #include "platform/gui/Gui.h"
@@ -100,11 +101,7 @@ public:
 
     // The game at w x h, headless or in a real window (with the renderer) for pictures.
     void Abrir(int w, int h, bool conApodo = true, bool ventana = false) {
-        dir =
-            std::filesystem::temp_directory_path() / ("tarvok-menus-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = CarpetaDePrueba("menus");
         AppConfig config;
         config.headless = !ventana;
         config.fixedStep = true;

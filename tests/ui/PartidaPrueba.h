@@ -4,6 +4,7 @@
 // pass drew.
 #pragma once
 
+#include "CarpetaPrueba.h"
 #include "actors/Enemigo.h"
 #include "game/Juego.h"
 #include "game/Red.h"
@@ -42,11 +43,7 @@ public:
 
     // The game at w x h: headless, or in a window with the renderer and the GUI's fonts for pictures.
     void Abrir(int w, int h, bool ventana = false) {
-        dir =
-            std::filesystem::temp_directory_path() / ("tarvok-partida-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = CarpetaDePrueba("partida");
         AppConfig config;
         config.headless = !ventana;
         config.fixedStep = true;

@@ -1,3 +1,4 @@
+#include "CarpetaPrueba.h"
 #include "platform/store/Files.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Log.h"
@@ -21,10 +22,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tarvok-settings-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = CarpetaDePrueba("settings");
         path = (dir / "settings.json").string();
     }
     void TearDown() override {
