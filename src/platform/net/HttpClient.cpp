@@ -70,8 +70,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     auto* r = static_cast<Request*>(user);
-    r->received = static_cast<int64_t>(now);
+    // The total first: the main thread reads the count first, so a count it sees comes with its total.
     r->total = total > 0 ? static_cast<int64_t>(total) : -1;
+    r->received = static_cast<int64_t>(now);
     return 0;
 }
 
@@ -193,6 +194,14 @@ struct HttpClient::Impl {
         running.erase(it);
         long status = 0;
         if (code == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (r->kind == Kind::Download && code == CURLE_OK) {
+            // The progress callback need not run after the last bytes: the finished count is curl's own.
+            curl_off_t got = 0, all = -1;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &got);
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &all);
+            if (all > 0) r->total = static_cast<int64_t>(all);
+            r->received = static_cast<int64_t>(got);
+        }
         if (r->tooLarge) logging::warn("Http", "answer larger than the limit; dropped");
         if (r->tooLarge || r->writeFailed) status = 0;
         bool ok = status >= 200 && status < 300;
@@ -307,14 +316,19 @@ void HttpClient::cancel(RequestId id) {
     impl_->wake();
 }
 
-void HttpClient::poll() {
-    for (auto& [id, r] : impl_->live) {
-        int64_t now = r->received.load();
-        if (r->progress && now != r->shownReceived) {
-            r->shownReceived = now;
-            r->progress(now, r->total.load());
-        }
+namespace {
+// Hands out a download's progress when it moved since it was last shown.
+void reportProgress(Request& r) {
+    int64_t now = r.received.load();
+    if (r.progress && now != r.shownReceived) {
+        r.shownReceived = now;
+        r.progress(now, r.total.load());
     }
+}
+} // namespace
+
+void HttpClient::poll() {
+    for (auto& [id, r] : impl_->live) reportProgress(*r);
     std::vector<Finished> done;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -325,6 +339,7 @@ void HttpClient::poll() {
         if (it == impl_->live.end()) continue; // cancelled
         std::shared_ptr<Request> r = it->second;
         impl_->live.erase(it);
+        reportProgress(*r); // the last bytes before the end, which may have come after the loop above
         if (r->done) r->done(f.status, std::move(f.body));
     }
 }

@@ -218,6 +218,7 @@ private:
         std::deque<Job> jobs;
         bool busy = false;
         bool open = false;
+        bool finished = false; // the connection ended; nothing more goes to it
 
         explicit Session(Server& s) : server(s) {}
 
@@ -245,6 +246,7 @@ private:
         }
 
         void ended() {
+            finished = true;
             if (!open) return;
             open = false;
             std::lock_guard<std::mutex> lock(server.mutex_);
@@ -318,9 +320,12 @@ private:
 
     void enqueue(Job job) {
         asio::post(io_, [this, job = std::move(job)]() mutable {
+            // The newest upgraded connection, even while its handshake is still finishing on this side:
+            // the client may see its answer before the accept handler ran, and what the test sends then
+            // waits in the connection's queue until it is open.
             std::shared_ptr<Session> newest;
             for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it)
-                if ((*it)->open) {
+                if (!(*it)->finished) {
                     newest = *it;
                     break;
                 }
@@ -376,7 +381,10 @@ private:
         sessions_.push_back(s);
         s->with([&](auto& ws) {
             ws.async_accept(*req, [s, req](boost::system::error_code ec) {
-                if (!ec) s->started();
+                if (ec)
+                    s->finished = true;
+                else
+                    s->started();
             });
         });
     }
