@@ -481,7 +481,9 @@ TEST_P(GuiPixelsTest, TheBatchBufferGrowsAndAShorterFrameLeavesNothingBehind) {
                              {1, 0, 0, 1});
     };
     auto pixel = [&](int x, int y) {
-        std::string out = std::string(TARVOK_TEST_OUTPUT) + "/gui_batch_grow.png";
+        // One file per variant: ctest runs both at once.
+        std::string out =
+            std::string(TARVOK_TEST_OUTPUT) + (GetParam() ? "/gui_batch_grow_gles.png" : "/gui_batch_grow.png");
         std::filesystem::create_directories(TARVOK_TEST_OUTPUT);
         EXPECT_TRUE(App::capture(out));
         image::Pixels p = image::loadFile(out);
