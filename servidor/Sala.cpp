@@ -44,6 +44,7 @@ Sala::Sala(std::string id_, Modo m, const Mapa& mapa_, ConfigSala c, Salida& s)
     }
     finRonda = config.DuracionRonda;
     if (modo == Modo::Coop) proximaOleada = 3.0f;
+    for (auto& r : ReglasSala::Para(modo)) Agregar(std::move(r));
 }
 
 Sala::~Sala() = default;
@@ -67,6 +68,7 @@ Sala::Jugador& Sala::Nuevo(const Ingreso& ingreso, bool bot) {
     j->EnRondaDesde = reloj;
     j->VozFichas = config.VocesPorSegundo;
     j->VozRelleno = reloj;
+    for (auto& r : reglas) r->Unido(*this, *j);
     float yaw = 0.0f;
     j->Posicion = LugarDeAparicion(*j, yaw);
     j->Yaw = yaw;
@@ -85,7 +87,9 @@ Sala::Jugador& Sala::Nuevo(const Ingreso& ingreso, bool bot) {
 int Sala::Unir(const Ingreso& ingreso) {
     Jugador& j = Nuevo(ingreso, false);
     // The welcome first: the client takes its id from it and ignores what comes before.
-    salida.A(j.Id, MsgServidor::Hola(j.Id, Modos::Clave(modo), id, j.Posicion, j.Yaw, oleada, j.Equipo));
+    MsgServidor::HolaModo extra;
+    for (auto& r : reglas) r->Hola(*this, j, extra);
+    salida.A(j.Id, MsgServidor::Hola(j.Id, Modos::Clave(modo), id, j.Posicion, j.Yaw, oleada, j.Equipo, extra));
     for (const auto& o : jugadores)
         if (o->Id != j.Id && !o->Bot) salida.A(o->Id, MsgServidor::Entra(j.Id, j.Apodo));
     AjustarBots();
@@ -99,6 +103,7 @@ void Sala::Salir(int idJugador) {
     if (!j || j->Bot) return;
     std::string apodo = j->Apodo;
     Quitar(idJugador);
+    for (auto& r : reglas) r->Salido(*this, idJugador);
     salida.Todos(MsgServidor::Sale(idJugador, apodo));
     AjustarBots();
     EnviarLista();
@@ -145,6 +150,8 @@ void Sala::Recibir(int idJugador, std::string_view texto) {
         cuentas.Invalidos++;
         return;
     }
+    for (auto& r : reglas)
+        if (r->Recibir(*this, *j, *m)) return;
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -176,17 +183,17 @@ void Sala::Recibir(int idJugador, std::string_view texto) {
             } else if constexpr (std::is_same_v<T, CliTomar>) {
                 Tomar(*j, x.k);
             } else {
-                // Vehicles, the escorted person and the drop plane: the mode's own pieces take them.
-                for (auto& c : complementos)
-                    if (c->Recibir(*this, idJugador, *m)) return;
+                // Vehicles, the escorted person and the drop plane belong to rules this room does not have.
                 cuentas.Ignorados++;
             }
         },
         *m);
 }
 
-void Sala::Agregar(std::unique_ptr<Complemento> c) {
-    if (c) complementos.push_back(std::move(c));
+void Sala::Agregar(std::unique_ptr<ReglasSala> r) {
+    if (!r) return;
+    reglas.push_back(std::move(r));
+    reglas.back()->Iniciar(*this);
 }
 
 // --- Voice ---
@@ -262,8 +269,8 @@ void Sala::Paso(float dt) {
     PasoSalud(dt);
     PasoPuntos();
     if (modo == Modo::Coop) PasoOleadas(dt);
+    for (auto& r : reglas) r->Paso(*this, dt);
     PasoBots(dt);
-    for (auto& c : complementos) c->Paso(*this, dt);
     EnviarEstado();
 }
 
@@ -291,6 +298,7 @@ void Sala::EnviarEstado() {
     } else {
         s.Segundos = reinicioEn >= 0.0f ? 0 : std::max(0, static_cast<int>(std::ceil(finRonda - reloj)));
     }
+    for (auto& r : reglas) r->Estado(*this, s);
     MsgServidor::Estado(buffer, s);
     salida.Todos(buffer);
 }
@@ -299,8 +307,8 @@ void Sala::EnviarLista() {
     std::vector<MsgServidor::FilaLista> filas;
     filas.reserve(jugadores.size());
     for (const auto& j : jugadores)
-        filas.push_back(
-            {j->Id, j->Apodo, j->Color, j->Bajas, j->Muertes, j->Puntos, j->Equipo, j->Bot, j->Avatar, j->Nivel});
+        filas.push_back({j->Id, j->Apodo, j->Color, j->Bajas, j->Muertes, j->Puntos, j->Equipo, j->Bot, j->Avatar,
+                         j->Nivel, j->Puesto});
     salida.Todos(MsgServidor::Lista(filas));
 }
 

@@ -54,15 +54,7 @@ struct Ingreso {
     std::string Identidad; // the account behind the socket's token (Progresion::Identidad); "" without one
 };
 
-// A piece of rules a mode adds to a room (vehicles, the escorted person, the drop plane). It is offered
-// every client message the room does not take itself, and steps with the room on the room's thread.
-class Complemento {
-public:
-    virtual ~Complemento() = default;
-    // True when it took the message from person `id`.
-    virtual bool Recibir(Sala& sala, int id, const MsgCliente::MensajeCliente& m) = 0;
-    virtual void Paso(Sala& sala, float dt) = 0;
-};
+class ReglasSala;
 
 class Sala {
 public:
@@ -130,36 +122,56 @@ public:
     void PonerPosicion(int id, vec3 p);
     // Ends the round now, as its clock running out would (tests, and an operator's command).
     void TerminarYa();
-    // Adds a piece of mode rules; the room owns it.
-    void Agregar(std::unique_ptr<Complemento> c);
+    // Adds a piece of rules (a mode's, the vehicles'); the room owns it and calls it after those it has.
+    void Agregar(std::unique_ptr<ReglasSala> r);
 
     struct Jugador;
     struct Alien;
     struct Punto;
 
-private:
-    // --- Players (Sala.cpp) ---
+    // --- What a mode's rules (ReglasSala) read and do ---
+    std::vector<std::unique_ptr<Jugador>>& Lista() { return jugadores; } // people and bots, in joining order
+    const std::vector<std::unique_ptr<Jugador>>& Lista() const { return jugadores; }
+    std::vector<Punto>& Puntos() { return puntos; } // the map's weapon points, in creation order
+    const Mapa& ElMapa() const { return mapa; }
+    const ConfigSala& Config() const { return config; }
+    Random& Azar() { return azar; }
+    Salida& Hacia() { return salida; }
+    Cuentas& Contar() { return cuentas; }
+    bool EntreRondas() const { return reinicioEn >= 0.0f; } // the round ended; the next has not begun
+    float FinRonda() const { return finRonda; }
+    void PonerFinRonda(float r) { finRonda = r; }
     Jugador* Buscar(int id);
     const Jugador* Buscar(int id) const;
-    Jugador& Nuevo(const Ingreso& ingreso, bool bot);
-    void Quitar(int id);
     void EnviarLista();
-    void EnviarEstado();
-    void Movimiento(Jugador& j, const MsgCliente::CliEstado& m);
     bool Enemigos(const Jugador& a, const Jugador& b) const;
-
-    // --- Combat, deaths and rounds (Sala_combate.cpp) ---
-    void Golpe(Jugador& tirador, const MsgCliente::CliGolpe& m);
-    void DanoPropio(Jugador& j, const MsgCliente::CliDano& m);
+    // Damage from `atacante` (a player id, -1 hostile forces, -2 the zone): shield first, "golpeado" to a
+    // person, death when it runs out.
     void Danar(Jugador& victima, float dano, int atacante, int arma, bool cabeza, vec3 desde);
     void Morir(Jugador& victima, int asesino, int arma, bool cabeza);
     void Reaparecer(Jugador& j);
     vec3 LugarDeAparicion(const Jugador& j, float& yaw);
+    void TerminarRonda(const std::string& titulo, const std::string& texto, int ganador = -1);
+    // A bot's steering toward destino around solid records.
+    vec3 Dirigir(const Jugador& b, vec3 destino) const;
+    // The room's own bot brain for one tick: look, fight, take cover, explore (a mode's rules may call it
+    // for a bot they steer only part of the time).
+    void PensarBot(Jugador& b, float dt);
+
+private:
+    // --- Players (Sala.cpp) ---
+    Jugador& Nuevo(const Ingreso& ingreso, bool bot);
+    void Quitar(int id);
+    void EnviarEstado();
+    void Movimiento(Jugador& j, const MsgCliente::CliEstado& m);
+
+    // --- Combat, deaths and rounds (Sala_combate.cpp) ---
+    void Golpe(Jugador& tirador, const MsgCliente::CliGolpe& m);
+    void DanoPropio(Jugador& j, const MsgCliente::CliDano& m);
     void Tomar(Jugador& j, int k);
     void PasoSalud(float dt);
     void PasoPuntos();
     void PasoRonda();
-    void TerminarRonda(const std::string& titulo, const std::string& texto, int ganador = -1);
     void Experiencia(int ganador);
     void NuevaRonda();
     void Voz(Jugador& hablante, const MsgCliente::CliVoz& m);
@@ -167,9 +179,7 @@ private:
     // --- Bots (Sala_bots.cpp) ---
     void AjustarBots();
     void PasoBots(float dt);
-    void PensarBot(Jugador& b, float dt);
     void DispararBot(Jugador& b, vec3 blanco, float distancia, int victima, bool alien);
-    vec3 Dirigir(const Jugador& b, vec3 destino) const;
     vec3 Cobertura(const Jugador& b, vec3 amenaza) const;
     vec3 DestinoLibre(Jugador& b);
     void Oir(const Jugador& tirador); // bots in earshot of a shot go to see
@@ -207,7 +217,7 @@ private:
     float proximaOleada = -1.0f;                         // reloj of the next wave; -1 none due
     int bonoPendiente = 0;                               // bonus of the cleared wave, sent with the next one
     std::vector<float> entradaIA, objetivosIA, salidaIA; // the squad step's buffers
-    std::vector<std::unique_ptr<Complemento>> complementos;
+    std::vector<std::unique_ptr<ReglasSala>> reglas;     // the mode's rules first, then the vehicles'
 };
 
 } // namespace servidor

@@ -118,7 +118,14 @@ void Sala::PasoBots(float dt) {
     if (reinicioEn >= 0.0f) return;
     for (size_t i = 0; i < jugadores.size(); i++) {
         Jugador& b = *jugadores[i];
-        if (b.Bot && b.Vivo) PensarBot(b, dt);
+        if (!b.Bot || !b.Vivo) continue;
+        bool tomado = false;
+        for (auto& r : reglas)
+            if (r->PensarBot(*this, b, dt)) {
+                tomado = true;
+                break;
+            }
+        if (!tomado) PensarBot(b, dt);
     }
 }
 
@@ -449,6 +456,10 @@ void Sala::Oir(const Jugador& tirador) {
 // A weapon point it would walk to (ones that exist and are up, never the bat), else a spawn point.
 vec3 Sala::DestinoLibre(Jugador& b) {
     b.Mente.PuntoElegido = -1;
+    for (auto& r : reglas) {
+        vec3 d{0.0f};
+        if (r->DestinoBot(*this, b, d)) return d;
+    }
     // In co-op a bot keeps with the people it defends the installation with.
     if (modo == Modo::Coop && azar.value() < 0.7f) {
         std::vector<const Jugador*> gente;

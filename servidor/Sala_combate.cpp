@@ -68,8 +68,12 @@ void Sala::Morir(Jugador& v, int asesino, int arma, bool cabeza) {
         k->Bajas++;
         k->Puntos += 100;
     }
-    salida.Todos(MsgServidor::Muerte(v.Id, asesino, arma, false, cabeza));
+    int puesto = 0;
+    for (auto& r : reglas) puesto = std::max(puesto, r->Muerte(*this, v, asesino));
+    salida.Todos(MsgServidor::Muerte(v.Id, asesino, arma, false, cabeza, puesto));
     EnviarLista();
+    for (auto& r : reglas)
+        if (r->TrasMuerte(*this, v, asesino)) return;
     if (modo != Modo::Coop) {
         const Jugador* k = Buscar(asesino);
         if (k && k->Bajas >= config.BajasParaGanar)
@@ -104,6 +108,10 @@ void Sala::Reaparecer(Jugador& j) {
 // The candidate farthest from every living rival, picked at random among the best three so that a spawn
 // cannot be camped; co-op players appear near their living comrades instead.
 vec3 Sala::LugarDeAparicion(const Jugador& j, float& yaw) {
+    for (auto& r : reglas) {
+        vec3 p{0.0f};
+        if (r->Aparicion(*this, j, p, yaw)) return p;
+    }
     const auto& lugares = mapa.Apariciones();
     if (lugares.empty()) return mapa.Suelo(0.0f, 6.0f);
     struct Opcion {
@@ -171,7 +179,9 @@ void Sala::PasoPuntos() {
 void Sala::PasoSalud(float dt) {
     for (auto& j : jugadores) {
         if (!j->Vivo) {
-            if (j->ReaparecerEn >= 0.0f && reloj >= j->ReaparecerEn && reinicioEn < 0.0f) Reaparecer(*j);
+            if (j->ReaparecerEn >= 0.0f && reloj >= j->ReaparecerEn && reinicioEn < 0.0f &&
+                std::all_of(reglas.begin(), reglas.end(), [&](const auto& r) { return r->Reaparece(*this, *j); }))
+                Reaparecer(*j);
             continue;
         }
         Combate::Salud s = Combate::Regenerar({j->Vida, j->Escudo}, reloj - j->UltimoDano, dt);
@@ -186,11 +196,14 @@ void Sala::PasoRonda() {
         if (reloj >= reinicioEn) NuevaRonda();
         return;
     }
-    if (modo != Modo::Coop && reloj >= finRonda) TerminarYa();
+    const bool conReloj = std::all_of(reglas.begin(), reglas.end(), [](const auto& r) { return r->ConReloj(); });
+    if (modo != Modo::Coop && conReloj && reloj >= finRonda) TerminarYa();
 }
 
 void Sala::TerminarYa() {
     if (reinicioEn >= 0.0f) return;
+    for (auto& r : reglas)
+        if (r->Tiempo(*this)) return;
     if (modo == Modo::Coop) {
         TerminarRonda("OPERACIÓN SUSPENDIDA", "Resistieron " + std::to_string(std::max(oleada - 1, 0)) + " oleadas");
         return;
@@ -218,6 +231,7 @@ void Sala::NuevaRonda() {
     finRonda = reloj + config.DuracionRonda;
     for (auto& j : jugadores) {
         j->Bajas = j->Muertes = j->Puntos = 0;
+        j->Puesto = 0;
         j->Oleadas = 0;
         j->EnRondaDesde = reloj;
         Reaparecer(*j);
@@ -235,6 +249,7 @@ void Sala::NuevaRonda() {
         bonoPendiente = 0;
         proximaOleada = reloj + 3.0f;
     }
+    for (auto& r : reglas) r->NuevaRonda(*this);
     EnviarLista();
 }
 

@@ -2,6 +2,7 @@
 // server alien and a weapon point's state.
 #pragma once
 
+#include "servidor/ReglasSala.h"
 #include "servidor/Sala.h"
 
 #include "reglas/Combate.h"
@@ -61,6 +62,7 @@ struct Sala::Jugador {
     float AparecioA = -99.0f;   // reloj of that
 
     int Bajas = 0, Muertes = 0, Puntos = 0;
+    int Puesto = 0;             // battle royale: the final place in the round, 0 while standing
     float UltimoEstado = -1.0f; // reloj of the last accepted "e"
 
     // Experience (people; a bot only shows a level).

@@ -7,6 +7,7 @@
 #include "reglas/EscrituraServidor.h"
 #include "servidor/Almacen.h"
 #include "servidor/Mapa.h"
+#include "servidor/ReglasSala.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -64,7 +65,7 @@ int Capacidad(Modo m) {
 }
 
 bool Jugable(Modo m) {
-    return m == Modo::Coop || m == Modo::Todos || m == Modo::Asesino;
+    return ReglasSala::Jugable(m);
 }
 
 // A room id a client may name: letters, digits, "-" and "_", at most 40.

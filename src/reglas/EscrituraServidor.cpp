@@ -134,7 +134,8 @@ void Texto(std::string& s, std::string_view v) {
 }
 
 // --- Messages ---
-std::string Hola(int id, std::string_view modo, std::string_view sala, vec3 p, float yaw, int oleada, int equipo) {
+std::string Hola(int id, std::string_view modo, std::string_view sala, vec3 p, float yaw, int oleada, int equipo,
+                 const HolaModo& extra) {
     std::string s = Inicio("hola");
     Clave(s, "id");
     Entero(s, id);
@@ -153,7 +154,25 @@ std::string Hola(int id, std::string_view modo, std::string_view sala, vec3 p, f
     Clave(s, "equipo");
     Entero(s, equipo);
     Clave(s, "espectador");
-    s += '0';
+    s += extra.Espectador ? '1' : '0';
+    if (extra.Bases) {
+        Clave(s, "bases");
+        s += '[';
+        for (size_t k = 0; k < 2; k++) {
+            if (k) s += ',';
+            const vec3 b = (*extra.Bases)[k];
+            Real(s, b.x);
+            s += ',';
+            Real(s, b.y);
+            s += ',';
+            Real(s, b.z);
+        }
+        s += ']';
+    }
+    if (extra.Extraccion) {
+        Clave(s, "ext");
+        Vector(s, *extra.Extraccion);
+    }
     Cerrar(s);
     return s;
 }
@@ -167,6 +186,7 @@ std::string Lista(std::span<const FilaLista> f) {
     Lista(s, "muertes", f, [&](const FilaLista& x) { Entero(s, x.Muertes); });
     Lista(s, "puntos", f, [&](const FilaLista& x) { Entero(s, x.Puntos); });
     Lista(s, "equipos", f, [&](const FilaLista& x) { Entero(s, x.Equipo); });
+    Lista(s, "puestos", f, [&](const FilaLista& x) { Entero(s, x.Puesto); });
     Lista(s, "ia", f, [&](const FilaLista& x) { s += x.Bot ? '1' : '0'; });
     Lista(s, "avatares", f, [&](const FilaLista& x) { Entero(s, x.Avatar); });
     Lista(s, "rangos", f, [&](const FilaLista& x) { Entero(s, x.Rango); });
@@ -226,6 +246,58 @@ void Estado(std::string& s, const Instantanea& i) {
     Clave(s, "segundos");
     Entero(s, i.Segundos);
     if (!i.Armas.empty()) Lista(s, "armas", i.Armas, [&](int a) { Entero(s, a); });
+    if (!i.Vehiculos.empty())
+        Lista(s, "veh", i.Vehiculos, [&](const VehiculoEnEstado& v) {
+            Real(s, v.Posicion.x);
+            s += ',';
+            Real(s, v.Posicion.y);
+            s += ',';
+            Real(s, v.Posicion.z);
+            s += ',';
+            Real(s, v.Yaw);
+            s += ',';
+            Entero(s, v.Conductor);
+        });
+    if (!i.DanosVehiculos.empty())
+        Lista(s, "vv", i.DanosVehiculos, [&](const DanoVehiculo& v) {
+            // Whole numbers: the vehicles' health travels as an int array.
+            Entero(s, static_cast<int>(std::lround(std::isfinite(v.Vida) ? v.Vida : 0.0f)));
+            s += ',';
+            Entero(s, v.Dano);
+        });
+    if (i.Zona) {
+        const ZonaEnEstado& z = *i.Zona;
+        const float n[9] = {z.Actual.x,
+                            z.Actual.y,
+                            z.Actual.z,
+                            z.Siguiente.x,
+                            z.Siguiente.y,
+                            z.Siguiente.z,
+                            z.Segundos,
+                            z.Cerrando ? 1.0f : 0.0f,
+                            static_cast<float>(z.Fase)};
+        Lista(s, "zona", std::span<const float>(n), [&](float v) { Real(s, v); });
+    }
+    if (i.EnAvion) Lista(s, "av", *i.EnAvion, [&](int v) { Entero(s, v); });
+    if (i.ConParacaidas) Lista(s, "pc", *i.ConParacaidas, [&](int v) { Entero(s, v); });
+    if (i.Banderas)
+        Lista(s, "ban", std::span<const BanderaEnEstado>(*i.Banderas), [&](const BanderaEnEstado& b) {
+            Entero(s, b.Estado);
+            s += ',';
+            Real(s, b.Posicion.x);
+            s += ',';
+            Real(s, b.Posicion.y);
+            s += ',';
+            Real(s, b.Posicion.z);
+            s += ',';
+            Entero(s, b.Portador);
+        });
+    if (i.Capturas) Lista(s, "cap", std::span<const int>(*i.Capturas), [&](int v) { Entero(s, v); });
+    if (i.Protegido) {
+        const ProtegidoEnEstado& p = *i.Protegido;
+        const float n[6] = {p.Posicion.x, p.Posicion.y, p.Posicion.z, p.Yaw, p.Vida, static_cast<float>(p.Estado)};
+        Lista(s, "vip", std::span<const float>(n), [&](float v) { Real(s, v); });
+    }
     Cerrar(s);
 }
 
@@ -435,6 +507,85 @@ std::string Sale(int id, std::string_view apodo) {
 
 std::string Actualiza() {
     std::string s = Inicio("actualiza");
+    Cerrar(s);
+    return s;
+}
+
+std::string Fase(std::string_view f, int seg, vec2 a, vec2 b, float alto, float dur, float trans) {
+    std::string s = Inicio("fase");
+    Clave(s, "f");
+    Texto(s, f);
+    Clave(s, "seg");
+    Entero(s, seg);
+    Clave(s, "a");
+    s += '[';
+    Real(s, a.x);
+    s += ',';
+    Real(s, a.y);
+    s += ']';
+    Clave(s, "b");
+    s += '[';
+    Real(s, b.x);
+    s += ',';
+    Real(s, b.y);
+    s += ']';
+    Clave(s, "alto");
+    Real(s, alto);
+    Clave(s, "dur");
+    Real(s, dur);
+    Clave(s, "trans");
+    Real(s, trans);
+    Cerrar(s);
+    return s;
+}
+
+std::string Botin(std::span<const vec4> lugares, std::span<const int> disponibles) {
+    std::string s = Inicio("botin");
+    Lista(s, "p", lugares, [&](const vec4& l) {
+        Real(s, l.x);
+        s += ',';
+        Real(s, l.y);
+        s += ',';
+        Real(s, l.z);
+        s += ',';
+        Entero(s, static_cast<int>(l.w));
+    });
+    Lista(s, "d", disponibles, [&](int v) { Entero(s, v); });
+    Cerrar(s);
+    return s;
+}
+
+std::string Salta(vec3 p) {
+    std::string s = Inicio("salta");
+    Clave(s, "p");
+    Vector(s, p);
+    Cerrar(s);
+    return s;
+}
+
+std::string Auto(std::string_view tipo, int k, int conductor, vec3 p, float yaw) {
+    std::string s = "{\"t\":";
+    Texto(s, tipo);
+    Clave(s, "k");
+    Entero(s, k);
+    Clave(s, "id");
+    Entero(s, conductor);
+    Clave(s, "p");
+    Vector(s, p);
+    Clave(s, "yaw");
+    Real(s, yaw);
+    Cerrar(s);
+    return s;
+}
+
+std::string Suelta(int k, vec3 p, int tipo) {
+    std::string s = Inicio("suelta");
+    Clave(s, "k");
+    Entero(s, k);
+    Clave(s, "p");
+    Vector(s, p);
+    Clave(s, "tipo");
+    Entero(s, tipo);
     Cerrar(s);
     return s;
 }

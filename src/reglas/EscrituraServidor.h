@@ -8,6 +8,7 @@
 #include "reglas/MensajesServidor.h"
 #include "reglas/Progreso.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,14 @@ struct FilaLista {
     bool Bot = false;
     int Avatar = 0;
     int Rango = -1;
+    int Puesto = 0; // battle royale: the final place, 0 while standing or elsewhere
+};
+
+// The welcome's parts that only some modes have.
+struct HolaModo {
+    bool Espectador = false;                  // joined a battle-royale round in progress
+    std::optional<std::array<vec3, 2>> Bases; // capture the flag: red base, then blue base
+    std::optional<vec3> Extraccion;           // escort: where the escorted person is taken
 };
 
 // The snapshot's parts that are present; an absent alien list is left out, so the client keeps its aliens.
@@ -42,9 +51,19 @@ struct Instantanea {
     int Oleada = 0;
     int Segundos = 0;
     std::span<const int> Armas; // availability per weapon point, 1 available; left out when empty
+    // The modes' parts, each left out when absent (empty for the vehicle lists).
+    std::span<const VehiculoEnEstado> Vehiculos; // vehicle k in world order
+    std::span<const DanoVehiculo> DanosVehiculos;
+    std::optional<ZonaEnEstado> Zona;
+    std::optional<std::span<const int>> EnAvion;       // ids still in the drop plane
+    std::optional<std::span<const int>> ConParacaidas; // ids under an open parachute
+    std::optional<std::array<BanderaEnEstado, 2>> Banderas;
+    std::optional<std::array<int, 2>> Capturas;
+    std::optional<ProtegidoEnEstado> Protegido;
 };
 
-std::string Hola(int id, std::string_view modo, std::string_view sala, vec3 p, float yaw, int oleada, int equipo);
+std::string Hola(int id, std::string_view modo, std::string_view sala, vec3 p, float yaw, int oleada, int equipo,
+                 const HolaModo& extra = {});
 std::string Lista(std::span<const FilaLista> filas);
 std::string Estado(const Instantanea& s);
 // Appends the snapshot to `s` (cleared first), so a room can keep one buffer between ticks.
@@ -66,6 +85,14 @@ std::string Aviso(std::string_view texto, bool grande);
 std::string Entra(int id, std::string_view apodo);
 std::string Sale(int id, std::string_view apodo);
 std::string Actualiza();
+// Battle royale: a phase ("espera" with its seconds, or "juego" with the plane's route a -> b in x, z, its
+// altitude, flight time and the seconds of it already flown); the loot layout; the jump order.
+std::string Fase(std::string_view f, int seg, vec2 a, vec2 b, float alto, float dur, float trans);
+std::string Botin(std::span<const vec4> lugares, std::span<const int> disponibles); // x, y, z, point kind
+std::string Salta(vec3 p);
+// A vehicle's driver changed ("auto"), it came back ("vrevive") or it blew up ("vexplota").
+std::string Auto(std::string_view tipo, int k, int conductor, vec3 p, float yaw);
+std::string Suelta(int k, vec3 p, int tipo);
 // The body of GET /salas.
 std::string Salas(const MsgSalas& s);
 

@@ -136,6 +136,100 @@ TEST(MensajesServidorTest, CadaMensajeSeLeeConLosMismosValores) {
     EXPECT_EQ(salas->escolta, 6);
 }
 
+// The parts only some modes have: the welcome's bases, extraction point and spectator flag, the roster's
+// places, the snapshot's vehicles, zone, plane, parachutes, flags, captures and escorted person, and the
+// battle-royale and vehicle messages.
+TEST(MensajesServidorTest, LasPartesDeCadaModoSeLeenConLosMismosValores) {
+    MsgServidor::HolaModo extra;
+    extra.Espectador = true;
+    extra.Bases = std::array<vec3, 2>{vec3(-80.0f, 3.0f, 0.0f), vec3(80.0f, 4.5f, 0.25f)};
+    extra.Extraccion = vec3(60.0f, 2.0f, -70.0f);
+    auto h = Leido<MsgHola>(MsgServidor::Hola(2, "bandera", "bandera-1", {0, 1, 0}, 0.0f, 0, 1, extra), "hola");
+    EXPECT_EQ(h.espectador, 1);
+    EXPECT_EQ(*h.bases, std::vector<float>({-80.0f, 3.0f, 0.0f, 80.0f, 4.5f, 0.25f}));
+    EXPECT_EQ(*h.ext, std::vector<float>({60.0f, 2.0f, -70.0f}));
+    auto sinExtra = Leido<MsgHola>(MsgServidor::Hola(2, "todos", "todos-1", {0, 1, 0}, 0.0f, 0, -1), "hola");
+    EXPECT_EQ(sinExtra.espectador, 0);
+    EXPECT_FALSE(sinExtra.bases);
+    EXPECT_FALSE(sinExtra.ext);
+
+    MsgServidor::FilaLista filas[] = {{1, "Ana", 3, 4, 5, 600, -1, false, 2, -1, 3},
+                                      {9, "Lince", 7, 0, 1, 0, -1, true, 4, -1, 0}};
+    EXPECT_EQ(*Leido<MsgLista>(MsgServidor::Lista(filas), "lista").puestos, std::vector<int>({3, 0}));
+
+    VehiculoEnEstado veh[] = {{{10.0f, 2.0f, -5.0f}, 90.0f, 4}, {{0.0f, 1.0f, 0.0f}, 0.0f, -1}};
+    DanoVehiculo vv[] = {{350.4f, 0}, {0.0f, 2}};
+    int av[] = {3, 7}, pc[] = {5};
+    MsgServidor::Instantanea i;
+    i.Ts = 1.0f;
+    i.Vehiculos = veh;
+    i.DanosVehiculos = vv;
+    i.Zona = ZonaEnEstado{{5.0f, -5.0f, 300.0f}, {20.0f, 10.0f, 150.0f}, 42.0f, true, 2};
+    i.EnAvion = std::span<const int>(av);
+    i.ConParacaidas = std::span<const int>(pc);
+    i.Banderas = std::array<BanderaEnEstado, 2>{BanderaEnEstado{0, {-80.0f, 3.0f, 0.0f}, -1},
+                                                BanderaEnEstado{1, {12.0f, 2.0f, 8.0f}, 6}};
+    i.Capturas = std::array<int, 2>{2, 1};
+    i.Protegido = ProtegidoEnEstado{{30.0f, 2.0f, -40.0f}, 135.0f, 220.0f, 3};
+    auto e = Leido<MsgEstado>(MsgServidor::Estado(i), "s");
+    ASSERT_EQ(e.veh->size(), 2u);
+    EXPECT_EQ((*e.veh)[0].Posicion, vec3(10.0f, 2.0f, -5.0f));
+    EXPECT_EQ((*e.veh)[0].Yaw, 90.0f);
+    EXPECT_EQ((*e.veh)[0].Conductor, 4);
+    EXPECT_EQ((*e.veh)[1].Conductor, -1);
+    ASSERT_EQ(e.vv->size(), 2u);
+    EXPECT_EQ((*e.vv)[0].Vida, 350.0f) << "health travels whole";
+    EXPECT_EQ((*e.vv)[1].Dano, 2);
+    ASSERT_TRUE(e.zona);
+    EXPECT_EQ(e.zona->Actual, vec3(5.0f, -5.0f, 300.0f));
+    EXPECT_EQ(e.zona->Siguiente, vec3(20.0f, 10.0f, 150.0f));
+    EXPECT_EQ(e.zona->Segundos, 42.0f);
+    EXPECT_TRUE(e.zona->Cerrando);
+    EXPECT_EQ(e.zona->Fase, 2);
+    EXPECT_EQ(*e.av, std::vector<int>({3, 7}));
+    EXPECT_EQ(*e.pc, std::vector<int>({5}));
+    ASSERT_TRUE(e.ban);
+    EXPECT_EQ((*e.ban)[0].Portador, -1);
+    EXPECT_EQ((*e.ban)[1].Estado, 1);
+    EXPECT_EQ((*e.ban)[1].Posicion, vec3(12.0f, 2.0f, 8.0f));
+    EXPECT_EQ((*e.ban)[1].Portador, 6);
+    EXPECT_EQ(*e.cap, (std::array<int, 2>{2, 1}));
+    ASSERT_TRUE(e.vip);
+    EXPECT_EQ(e.vip->Posicion, vec3(30.0f, 2.0f, -40.0f));
+    EXPECT_EQ(e.vip->Yaw, 135.0f);
+    EXPECT_EQ(e.vip->Vida, 220.0f);
+    EXPECT_EQ(e.vip->Estado, 3);
+    // A snapshot without them leaves every one of them absent.
+    auto nada = Leido<MsgEstado>(MsgServidor::Estado(MsgServidor::Instantanea{}), "s");
+    EXPECT_FALSE(nada.veh || nada.vv || nada.zona || nada.av || nada.pc || nada.ban || nada.cap || nada.vip);
+
+    auto f =
+        Leido<MsgFase>(MsgServidor::Fase("juego", 0, {-300.0f, 10.0f}, {300.0f, -20.5f}, 95.0f, 14.0f, 2.5f), "fase");
+    EXPECT_EQ(*f.f, "juego");
+    EXPECT_EQ(*f.a, std::vector<float>({-300.0f, 10.0f}));
+    EXPECT_EQ(*f.b, std::vector<float>({300.0f, -20.5f}));
+    EXPECT_EQ(f.alto, 95.0f);
+    EXPECT_EQ(f.dur, 14.0f);
+    EXPECT_EQ(f.trans, 2.5f);
+    EXPECT_EQ(Leido<MsgFase>(MsgServidor::Fase("espera", 12, {}, {}, 0, 0, 0), "fase").seg, 12);
+    vec4 lugares[] = {{1.0f, 2.0f, 3.0f, 4.0f}, {5.0f, 6.0f, 7.0f, 100.0f}};
+    int d[] = {1, 0};
+    auto b = Leido<MsgBotin>(MsgServidor::Botin(lugares, d), "botin");
+    EXPECT_EQ(*b.p, std::vector<float>({1, 2, 3, 4, 5, 6, 7, 100}));
+    EXPECT_EQ(*b.d, std::vector<int>({1, 0}));
+    EXPECT_EQ(Msg::V(Leido<MsgSalta>(MsgServidor::Salta({4.0f, 95.0f, -8.0f}), "salta").p), vec3(4.0f, 95.0f, -8.0f));
+    for (const char* tipo : {"auto", "vrevive", "vexplota"}) {
+        auto a = Leido<MsgAuto>(MsgServidor::Auto(tipo, 3, 8, {1.0f, 2.0f, 3.0f}, 270.0f), tipo);
+        EXPECT_EQ(a.k, 3);
+        EXPECT_EQ(a.id, 8);
+        EXPECT_EQ(Msg::V(a.p), vec3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(a.yaw, 270.0f);
+    }
+    auto su = Leido<MsgSuelta>(MsgServidor::Suelta(2, {1.0f, 0.5f, 1.0f}, 6), "suelta");
+    EXPECT_EQ(su.k, 2);
+    EXPECT_EQ(su.tipo, 6);
+}
+
 TEST(MensajesServidorTest, ElServidorLeeCadaTextoDelCliente) {
     using namespace MsgCliente;
     auto e = std::get<CliEstado>(*Leer(Estado({12.5f, 3.02f, -7.0f}, 90.0f, -4.5f, 0, 1, 123.456f, 90.0f)));

@@ -7,6 +7,7 @@
 #include "reglas/Progreso.h"
 #include "servidor/Almacen.h"
 #include "servidor/Mapa.h"
+#include "servidor/ReglasSala.h"
 #include "servidor/Sala.h"
 
 #include <glm/geometric.hpp>
@@ -419,12 +420,12 @@ TEST_F(SalaDePrueba, LosAliensCaminanHaciaElJugadorYDisparanPlasma) {
     EXPECT_LT(Ver(a).Escudo, 100.0f);
 }
 
-// A mode's piece gets the messages the room does not take; what nobody takes is counted.
+// A piece of rules sees the messages before the room and keeps those it takes; what nobody takes is counted.
 TEST_F(SalaDePrueba, LosMensajesDeOtrosModosVanASusPiezas) {
-    struct Vehiculos : servidor::Complemento {
+    struct Vehiculos : servidor::ReglasSala {
         std::vector<int> pedidos;
         int pasos = 0;
-        bool Recibir(Sala&, int, const MsgCliente::MensajeCliente& m) override {
+        bool Recibir(Sala&, Sala::Jugador&, const MsgCliente::MensajeCliente& m) override {
             auto* a = std::get_if<MsgCliente::CliAuto>(&m);
             if (a) pedidos.push_back(a->k);
             return a != nullptr;
