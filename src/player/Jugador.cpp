@@ -129,12 +129,12 @@ void Jugador::Actualizar(float dt, const Mando& entrada) {
         viento = 0.25f;
     Sonidos::VientoA(viento);
     if (FaseAire == Aire::Avion) {
-        // TODO(drop plane and parachute): the plane ride.
+        PasoAvion(dt);
         return;
     }
 
     // 5. A dead driver leaves the vehicle.
-    // TODO(vehicles): Bajar(true) when dead in a vehicle.
+    if (!Vivo() && EnVehiculo()) BajarMuerto();
 
     // 6-7. On foot, or dead.
     if (Vivo())
@@ -149,12 +149,12 @@ void Jugador::EnPie(float dt) {
 
     // 6.1 In the air after the plane: the fall runs instead.
     if (FaseAire != Aire::Suelo) {
-        // TODO(drop plane and parachute): the free fall and the parachute.
+        PasoCaida(dt);
         return;
     }
 
     // 6.2 Vehicles.
-    // TODO(vehicles): VehiculoCerca within 4.5 m, Conducir while driving, Subir on the vehicle button.
+    if (PasoVehiculo(dt)) return;
 
     // 6.3 Look, then the body turns with the yaw alone.
     Mirar();
@@ -374,9 +374,4 @@ void Jugador::Matar() {
     Vida = 0.0f;
     Apuntando = false;
     vivoAntes = false;
-}
-
-void Jugador::SubirAlAvion() {
-    // TODO(battle royale): the plane's loadout (pistol alone, two grenades) and the seat in the plane.
-    FaseAire = Aire::Avion;
 }

@@ -11,7 +11,9 @@
 #include "platform/scene/Ref.h"
 #include "platform/scene/Time.h"
 #include "player/ArmaEnMano.h"
+#include "player/Caida.h"
 #include "player/CampoVision.h"
+#include "player/Conduccion.h"
 #include "player/Mando.h"
 
 #include <array>
@@ -208,12 +210,22 @@ public:
     bool RecargandoEscudo() const { return recargandoEscudo; }
     vec3 Boca() const; // where the next shot leaves the weapon in hand
 
+    // The drop plane, the free fall and the parachute (Jugador_caida.cpp).
+    EstadoCaida Caida;
+    // Vehicles within reach, getting in and out, and driving (Jugador_vehiculo.cpp).
+    EstadoConduccion Conduccion;
+
 protected:
     void awake() override;
     void onDestroy() override;
 
 private:
     // --- Steps of the update ---
+    void PasoAvion(float dt); // the plane ride (Jugador_caida.cpp)
+    void PasoCaida(float dt); // in the air after the plane (Jugador_caida.cpp)
+    bool
+    PasoVehiculo(float dt); // near, in or out of a vehicle; true while driving takes the frame (Jugador_vehiculo.cpp)
+    void BajarMuerto();     // a dead driver leaves the vehicle (Jugador_vehiculo.cpp)
     void EnPie(float dt);
     void Muerto(float dt);
     void Mirar();
