@@ -231,12 +231,22 @@ void Juego::update(float dt) {
             if (e->Remoto && e->Vivo()) e->ActualizarRemoto(dt);
     }
     if (!EnLinea()) return;
+    Vista();
 
     // 14. The periodic state, at most twelve times a second.
     if (ahora >= proximoEnvio && jugador && jugador->Vivo() && !jugador->EnAvion()) {
         proximoEnvio = ahora + IntervaloEnvio;
         EnviarEstado();
     }
+}
+
+void Juego::Vista() {
+    // The plain view of the others follows where their bodies are shown.
+    for (RemotoEstado& r : Remotos)
+        if (const JugadorRemoto* j = JugadorRemoto::ConId(r.Id)) {
+            r.Posicion = j->transform().position();
+            r.Yaw = j->Yaw();
+        }
 }
 
 void Juego::EnviarEstado() {
@@ -417,6 +427,7 @@ void Juego::Limpiar() {
     ::Enemigo::Limpiar();
     Proyectil::Limpiar();
     Recogible::Limpiar();
+    JugadorRemoto::Limpiar();
     Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.
     if (Jugador::I) Jugador::I->Vehiculo = -1;
@@ -500,8 +511,8 @@ float Juego::AvionSaleEn() const {
 std::vector<vec3> Juego::Blancos() const {
     std::vector<vec3> out;
     for (const ::Enemigo* e : ::Enemigo::Todos()) out.push_back(e->Centro());
-    for (const RemotoEstado& r : Remotos)
-        if (r.Vivo && !r.EnAvion && !r.Maneja && !EsAliado(r.Id)) out.push_back(r.Centro());
+    for (const JugadorRemoto* r : JugadorRemoto::Todos())
+        if (r->Vivo() && !r->EnAvion() && !r->Maneja() && !EsAliado(r->Id())) out.push_back(r->Centro());
     if (reglas) reglas->Blancos(out);
     return out;
 }

@@ -94,7 +94,10 @@ public:
     // --- Misc ---
     int ArmaGolpe = -1; // weapon reported with the next alien hit; set only around a melee blow
 
-    // --- Others in the match, until their components exist (records of Partida.h) ---
+    // --- Others in the match (records of Partida.h) ---
+    // The remote players themselves are JugadorRemoto::Todos. This is the plain view of them that the
+    // overlay's markers, the radar and the battle-royale spectator still read: created and removed with them,
+    // the snapshot's values, the position and heading their bodies show.
     std::vector<RemotoEstado> Remotos;     // in creation order
     std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
     Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
@@ -217,6 +220,7 @@ private:
     void ColocarJugador();                                 // start-up step 5: the spawn by the base, armed
     void Empezar(const Bioma& b, bool oleadasAutomaticas); // the start shared by Solo and a campaign mission
     void EnviarEstado();                                   // the periodic "e"
+    void Vista();                                          // the view of the others follows their bodies
     void PuntosNormales(bool asesino);                     // the map's weapon points for a mode
     bool GuardarIdentidad();                               // stores nickname, colour and body; false if not saved
     void RegistrarPosicion();                              // the play log's position line, once a second

@@ -2,8 +2,10 @@
 #include "game/Juego.h"
 
 #include "actors/Enemigo.h"
+#include "game/JugadorRemoto.h"
 #include "game/ReglasBatalla.h"
 #include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
 #include "platform/util/EventLog.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
@@ -25,13 +27,16 @@ void Juego::Estado_(const MsgEstado& m) {
     EnemigosQuedan = m.quedan;
     if (m.oleada > 0) oleada = m.oleada;
 
-    // 2. TODO(remote players): JugadorRemoto::Reloj(m.ts) estimates the server clock (ts <= 0 is ignored).
+    // 2. The server clock the remote players replay by (ts <= 0 is ignored).
+    JugadorRemoto::Reloj(m.ts);
 
     // 3. Players. Our own entry is our health and shield (not while riding the plane or watching); unknown
     //    ids wait for the roster.
     if (m.j) {
         auto* ronda = Reglas<ReglasBatalla>();
         bool mirando = ronda && (ronda->Espectador || ronda->Espectando);
+        std::unordered_map<int, JugadorRemoto*> cuerpos;
+        for (JugadorRemoto* r : JugadorRemoto::Todos()) cuerpos.emplace(r->Id(), r);
         std::unordered_map<int, RemotoEstado*> remotos;
         for (RemotoEstado& r : Remotos) remotos.emplace(r.Id, &r);
         for (const JugadorEnEstado& e : *m.j) {
@@ -39,10 +44,12 @@ void Juego::Estado_(const MsgEstado& m) {
                 if (jugador && !jugador->EnAvion() && !mirando) jugador->Sincronizar(e.Vida, e.Escudo);
                 continue;
             }
+            if (auto c = cuerpos.find(e.Id); c != cuerpos.end())
+                c->second->Estado(e.Posicion, e.Yaw, e.Pitch, e.Arma, e.Vivo, e.Vida, e.Escudo, e.Anim, e.Muestra);
             auto it = remotos.find(e.Id);
             if (it == remotos.end()) continue;
+            // The plain view of the others that the interface reads.
             RemotoEstado* r = it->second;
-            // TODO(remote players): JugadorRemoto::Estado replays these samples smoothly.
             r->Posicion = e.Posicion;
             r->Yaw = e.Yaw;
             r->Pitch = e.Pitch;
@@ -96,9 +103,12 @@ void Juego::Estado_(const MsgEstado& m) {
         }
 
     // 7. Who drives.
-    for (RemotoEstado& r : Remotos)
-        r.Maneja = std::any_of(Vehiculos.begin(), Vehiculos.end(),
-                               [&](const VehiculoEstado& v) { return v.Conductor == r.Id; });
+    auto conduce = [this](int id) {
+        return std::any_of(Vehiculos.begin(), Vehiculos.end(),
+                           [id](const VehiculoEstado& v) { return v.Conductor == id; });
+    };
+    for (JugadorRemoto* r : JugadorRemoto::Todos()) r->Manejando(conduce(r->Id()));
+    for (RemotoEstado& r : Remotos) r.Maneja = conduce(r.Id);
 
     // 8. Weapon-point availability, filled slots only.
     if (m.armas) {
@@ -109,6 +119,14 @@ void Juego::Estado_(const MsgEstado& m) {
 
     // 9.-11. The mode's part: the battle-royale zone and plane, the escorted person, the flags.
     if (reglas) reglas->Estado(m);
+    // 9. Battle royale: who rides the plane and who hangs under a parachute (an absent list is empty).
+    if (modo == Modo::Batalla) {
+        std::unordered_set<int> avion, paracaidas;
+        if (m.av) avion.insert(m.av->begin(), m.av->end());
+        if (m.pc) paracaidas.insert(m.pc->begin(), m.pc->end());
+        for (JugadorRemoto* r : JugadorRemoto::Todos())
+            r->Aire(avion.count(r->Id()) > 0, paracaidas.count(r->Id()) > 0);
+    }
 }
 
 // --- Kill report ---
@@ -128,9 +146,16 @@ void Juego::Muerte(const MsgMuerte& m) {
     if ((m.a == Tipo(TipoArma::Bate) || m.a == Tipo(TipoArma::Culata)) && m.cabeza == 1) W += " por la espalda";
     bool mioK = m.k == MiId;
 
-    // 3. The victim's body falls away from the killer.
-    // TODO(remote players): when v is a known remote and the killer's position is known (ours when k is local,
-    //                else remote k's), JugadorRemoto::MorirDesde(that position).
+    // 3. The victim's body falls away from the killer, when both are known.
+    if (m.enemigo != 1)
+        if (JugadorRemoto* victima = JugadorRemoto::ConId(m.v)) {
+            std::optional<vec3> desde;
+            if (mioK && Jugador::I)
+                desde = Jugador::I->transform().position();
+            else if (const JugadorRemoto* asesino = JugadorRemoto::ConId(m.k))
+                desde = asesino->transform().position();
+            if (desde) victima->MorirDesde(*desde);
+        }
 
     // 2., 4., 5. The feed line and the kill credit.
     std::string texto;

@@ -4,6 +4,7 @@
 // messages only they know first.
 #include "game/Juego.h"
 
+#include "game/JugadorRemoto.h"
 #include "game/ReglasModo.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
@@ -12,7 +13,6 @@
 #include "platform/util/EventLog.h"
 #include "platform/util/Log.h"
 #include "platform/util/Utf8.h"
-#include "player/Efectos.h"
 #include "player/Granada.h"
 #include "player/Jugador.h"
 #include "player/Proyectil.h"
@@ -42,22 +42,18 @@ void Juego::Mensaje(const std::string& texto) {
         Muerte(std::get<MsgMuerte>(mensaje));
     } else if (t == "tiro") {
         auto& m = std::get<MsgTiro>(mensaje);
-        if (Remoto(m.id)) {
-            // TODO(remote players): the shooter's body plays its firing motion.
-            Efectos::DisparoAjeno(m.a, Msg::V(m.o), Msg::V(m.f));
-        }
+        if (JugadorRemoto* r = JugadorRemoto::ConId(m.id)) r->Disparo(m.a, Msg::V(m.o), Msg::V(m.f));
     } else if (t == "granada") {
         auto& m = std::get<MsgGranada>(mensaje);
         if (m.id != MiId) {
             // Another player's grenade: it shows and sounds here, the server applies its damage.
             Granada::Lanzar(Msg::V(m.o), Msg::V(m.v), false);
-            // TODO(remote players): the thrower's body, if known, plays "granada".
+            if (JugadorRemoto* r = JugadorRemoto::ConId(m.id)) r->AccionRemota("granada");
         }
     } else if (t == "accion") {
         auto& m = std::get<MsgAccion>(mensaje);
-        if (m.id != MiId && Remoto(m.id)) {
-            // TODO(remote players): the remote's body plays the action m.a.
-        }
+        if (m.id != MiId)
+            if (JugadorRemoto* r = JugadorRemoto::ConId(m.id)) r->AccionRemota(m.a.value_or(""));
     } else if (t == "pe") {
         auto& m = std::get<MsgPlasma>(mensaje);
         vec4 color = m.tipo == 0 ? vec4(0.45f, 1.0f, 0.35f, 1.0f) : vec4(0.35f, 0.65f, 1.0f, 1.0f);
@@ -119,7 +115,7 @@ void Juego::Mensaje(const std::string& texto) {
     } else if (t == "sale") {
         auto& m = std::get<MsgEntraSale>(mensaje);
         Noticia(m.apodo.value_or("") + " abandonó la operación", false);
-        // TODO(remote players): JugadorRemoto::Quitar(m.id) takes the body with it.
+        JugadorRemoto::Quitar(m.id);
         std::erase_if(Remotos, [&](const RemotoEstado& r) { return r.Id == m.id; });
     } else if (t == "actualiza") {
         if (Enlaces.BuscarActualizacion) Enlaces.BuscarActualizacion();
@@ -134,7 +130,7 @@ void Juego::Hola(const MsgHola& m) {
     // 1. Identity, wave, team; the match starts now.
     SalaActual = m.sala.value_or("");
     MiId = m.id;
-    // TODO(remote players): JugadorRemoto::ReiniciarReloj().
+    JugadorRemoto::ReiniciarReloj();
     oleada = m.oleada;
     MiEquipo = m.equipo;
     CambiarEstado(Estado::Jugando);
@@ -167,17 +163,24 @@ void Juego::Lista(const MsgLista& m) {
         f.Bot = Msg::En(m.ia, i, 0) == 1;
         Marcador[id] = f;
         RangoDe[id] = Msg::En(m.rangos, i, -1);
-        if (id != MiId && !Remoto(id)) {
-            RemotoEstado r;
-            r.Id = id;
-            r.Apodo = f.Apodo;
-            r.Color = f.Color;
-            r.Avatar = Msg::En(m.avatares, i, 0);
-            Remotos.push_back(r);
-            // TODO(remote players): JugadorRemoto::Crear(id, apodo, color, avatar).
+        if (id != MiId && !JugadorRemoto::ConId(id)) {
+            int avatar = Msg::En(m.avatares, i, 0);
+            JugadorRemoto::Crear(id, f.Apodo, f.Color, avatar);
+            if (!Remoto(id)) {
+                RemotoEstado r;
+                r.Id = id;
+                r.Apodo = f.Apodo;
+                r.Color = f.Color;
+                r.Avatar = avatar;
+                Remotos.push_back(r);
+            }
         }
     }
     // 3. Players no longer listed are gone.
+    std::vector<int> idos;
+    for (const JugadorRemoto* r : JugadorRemoto::Todos())
+        if (!Marcador.count(r->Id())) idos.push_back(r->Id());
+    for (int id : idos) JugadorRemoto::Quitar(id);
     std::erase_if(Remotos, [this](const RemotoEstado& r) { return !Marcador.count(r.Id); });
     // 4. Our own row.
     auto propio = Marcador.find(MiId);
