@@ -4,6 +4,7 @@
 //
 // Sections: the overlay's order, status lines, weapon bar, vehicle bar, clock text.
 #include "actors/Enemigo.h"
+#include "game/Campana.h"
 #include "game/Juego.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
@@ -13,6 +14,7 @@
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
 #include "ui/Iconos.h"
+#include "world/Bioma.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +201,13 @@ void HUD::EstadoModo(float w, const Jugador& jug, const Juego& juego) {
     }
     case Juego::Modo::Solo:
     case Juego::Modo::Coop: {
-        // TODO(campaign): while a mission is active, "MISIÓN {n} · {world}" and its objective at x 140.
+        // A campaign mission shows its number, world and objective instead of the wave count.
+        if (const ::Campana* c = ::Campana::I; c && ::Campana::Activa()) {
+            const Bioma* mundo = ::Campana::Misiones()[static_cast<size_t>(c->Indice)].Mundo;
+            linea(140, 30, 760, "MISIÓN " + std::to_string(c->Indice + 1) + " · " + (mundo ? mundo->Nombre : ""));
+            linea(140, 74, 900, c->TextoObjetivo);
+            break;
+        }
         bool coop = juego.modo == Juego::Modo::Coop;
         float x = coop ? 260.0f : 140.0f;
         int quedan = coop ? juego.EnemigosQuedan : static_cast<int>(::Enemigo::Todos().size());

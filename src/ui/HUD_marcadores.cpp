@@ -2,6 +2,7 @@
 // within range), the fixed marks of objectives with their distance, and the capture-the-flag markers, which
 // stay on the screen at its edges.
 #include "actors/Enemigo.h"
+#include "game/Campana.h"
 #include "game/Juego.h"
 #include "game/ReglasEquipos.h"
 #include "platform/gui/Gui.h"
@@ -50,7 +51,8 @@ void HUD::Marcadores(const Jugador& jug, const Juego& juego) {
         Marcar(cam, r.Posicion + vec3(0.0f, r.Agachado() ? 1.55f : 2.15f, 0.0f), aliado, aliado ? r.Apodo : "");
     }
     for (const ::Enemigo* e : ::Enemigo::Todos()) Marcar(cam, e->Tope(), false, "");
-    // TODO(campaign): MarcarFijo for every entry of the mission's marks while a mission is active.
+    if (const ::Campana* c = ::Campana::I; c && ::Campana::Activa())
+        for (const ::Campana::Marca& m : c->Marcas) MarcarFijo(cam, m.Punto, m.Color, m.Texto);
     if (const ReglasEscolta* re = juego.Reglas<ReglasEscolta>(); re && re->Protegido) {
         const ProtegidoEstado& p = *re->Protegido;
         if (p.Vivo()) {
