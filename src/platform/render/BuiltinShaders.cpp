@@ -77,6 +77,49 @@ float sunShadowTaps(vec3 p, vec3 geometricNormal, bool soft) {
     return mix(1.0, s, u_ShadowParams.x);
 }
 
+// Ambient, fog and point lights: read by fragments, and by vertices of surfaces lit per vertex.
+uniform int u_LightMask;
+
+vec3 ambientLight(vec3 n) {
+    float y = clamp(n.y, -1.0, 1.0);
+    return y > 0.0 ? mix(u_AmbientEquator.rgb, u_AmbientSky.rgb, y) : mix(u_AmbientEquator.rgb, u_AmbientGround.rgb, -y);
+}
+
+float fogFactor(vec3 p) {
+    if (u_FogColor.w < 0.5) return 1.0;
+    float d = length(p - u_CameraPos.xyz);
+    return clamp((u_FogParams.y - d) * u_FogParams.z, 0.0, 1.0);
+}
+
+vec3 applyFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, fogFactor(p)); }
+
+// Diffuse light of the point lights at p with normal n (white surface).
+vec3 pointDiffuse(vec3 n, vec3 p) {
+    vec3 c = vec3(0.0);
+    int count = int(u_Counts.x);
+    for (int i = 0; i < 8; i++) {
+        if (i >= count) break;
+        if ((u_LightMask & (1 << i)) == 0) continue;
+        vec3 d = u_PointPosRange[i].xyz - p;
+        float r = u_PointPosRange[i].w;
+        float x = dot(d, d) / (r * r);
+        if (x >= 1.0) continue;
+        float w = 1.0 - x * x;
+        c += u_PointColor[i].rgb * (w * w / (1.0 + 25.0 * x)) * clamp(dot(n, normalize(d)), 0.0, 1.0);
+    }
+    return c;
+}
+
+// Diffuse light only, with the sun's shadow given: for surfaces drawn many times over (grass).
+vec3 shadeDiffuse(vec3 albedo, vec3 n, vec3 p, float sunShade) {
+    vec3 c = albedo * ambientLight(n);
+    if (u_SunDirection.w > 0.5) {
+        float NoL = clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0);
+        c += albedo * u_SunColor.rgb * NoL * sunShade;
+    }
+    return c + albedo * pointDiffuse(n, p);
+}
+
 #ifdef VERTEX
 in vec3 aPosition;
 in vec3 aNormal;
@@ -153,7 +196,6 @@ in vec4 vTangent;
 in vec4 vColor;
 in vec2 vUV;
 out vec4 fragColor;
-uniform int u_LightMask;
 
 struct Surface {
     vec3 albedo;
@@ -163,19 +205,6 @@ struct Surface {
     float smoothness;
     vec3 emission;
 };
-
-vec3 ambientLight(vec3 n) {
-    float y = clamp(n.y, -1.0, 1.0);
-    return y > 0.0 ? mix(u_AmbientEquator.rgb, u_AmbientSky.rgb, y) : mix(u_AmbientEquator.rgb, u_AmbientGround.rgb, -y);
-}
-
-float fogFactor(vec3 p) {
-    if (u_FogColor.w < 0.5) return 1.0;
-    float d = length(p - u_CameraPos.xyz);
-    return clamp((u_FogParams.y - d) * u_FogParams.z, 0.0, 1.0);
-}
-
-vec3 applyFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, fogFactor(p)); }
 
 float sunShadow(vec3 p, vec3 geometricNormal) { return sunShadowTaps(p, geometricNormal, u_ShadowParams.z > 0.5); }
 
@@ -226,18 +255,7 @@ vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
         float NoL = clamp(dot(N, u_SunDirection.xyz), 0.0, 1.0);
         if (NoL > 0.0) c += (diffuse + s.albedo * s.metallic * 0.5) * u_SunColor.rgb * NoL * sunShadow(p, geometricNormal);
     }
-    int count = int(u_Counts.x);
-    for (int i = 0; i < 8; i++) {
-        if (i >= count) break;
-        if ((u_LightMask & (1 << i)) == 0) continue;
-        vec3 d = u_PointPosRange[i].xyz - p;
-        float r = u_PointPosRange[i].w;
-        float x = dot(d, d) / (r * r);
-        if (x >= 1.0) continue;
-        float w = 1.0 - x * x;
-        c += s.albedo * u_PointColor[i].rgb * (w * w / (1.0 + 25.0 * x)) * clamp(dot(N, normalize(d)), 0.0, 1.0);
-    }
-    return c;
+    return c + s.albedo * pointDiffuse(N, p);
 }
 #else
 vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
@@ -262,27 +280,6 @@ vec3 shade(Surface s, vec3 p, vec3 geometricNormal) {
     return c;
 }
 #endif
-
-// Diffuse light only, with the sun's shadow given: for surfaces drawn many times over (grass).
-vec3 shadeDiffuse(vec3 albedo, vec3 n, vec3 p, float sunShade) {
-    vec3 c = albedo * ambientLight(n);
-    if (u_SunDirection.w > 0.5) {
-        float NoL = clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0);
-        c += albedo * u_SunColor.rgb * NoL * sunShade;
-    }
-    int count = int(u_Counts.x);
-    for (int i = 0; i < 8; i++) {
-        if (i >= count) break;
-        if ((u_LightMask & (1 << i)) == 0) continue;
-        vec3 d = u_PointPosRange[i].xyz - p;
-        float r = u_PointPosRange[i].w;
-        float x = dot(d, d) / (r * r);
-        if (x >= 1.0) continue;
-        float w = 1.0 - x * x;
-        c += albedo * u_PointColor[i].rgb * (w * w / (1.0 + 25.0 * x)) * clamp(dot(n, normalize(d)), 0.0, 1.0);
-    }
-    return c;
-}
 
 vec3 faceNormal() {
     vec3 n = normalize(vNormal);
@@ -340,39 +337,78 @@ void main() {
 
 const char* kTerrain = R"GLSL(
 // #pass 0 Forward
+uniform float _Layer0_Present;
+uniform float _Layer1_Present;
+uniform float _Layer2_Present;
+uniform float _Layer3_Present;
+#ifdef SIMPLE_LIGHTING
+// The lower quality lights the ground per vertex and reads two textures per pixel instead of five: the base
+// and the first layer (rock on every world) keep their own pictures; the other three layers are close kin of
+// the base (lighter grass, banks, dry grass) and tint the base's picture with their average colours. Ground
+// cells are a metre or two across and carry no normal maps, so per-vertex light looks the same.
+uniform vec4 _MainTex_Mean;
+uniform vec4 _Layer1_Mean;
+uniform vec4 _Layer2_Mean;
+uniform vec4 _Layer3_Mean;
 #ifdef VERTEX
-void main() { gl_Position = u_ViewProj * standardVertex(); }
+out vec3 vBaseTint; // what the base texture is multiplied by
+out float vRock;    // the first layer's weight
+out vec3 vLight;    // ambient and lamps, white surface
+out vec3 vSun;      // the sun without its shadow
+out float vFog;     // 1 clear, 0 fog colour
+#else
+in vec3 vBaseTint;
+in float vRock;
+in vec3 vLight;
+in vec3 vSun;
+in float vFog;
+#endif
+#endif
+#ifdef VERTEX
+void main() {
+    vec4 world = standardVertex();
+    gl_Position = u_ViewProj * world;
+#ifdef SIMPLE_LIGHTING
+    // The layers laid in order r, g, b, a over the base, as coefficients of each layer's colour.
+    vec4 w = clamp(aColor, 0.0, 1.0) * vec4(_Layer0_Present, _Layer1_Present, _Layer2_Present, _Layer3_Present);
+    float keepA = 1.0 - w.a, keepBA = (1.0 - w.b) * keepA, keepGBA = (1.0 - w.g) * keepBA;
+    vec3 kin = w.g * keepBA * _Layer1_Mean.rgb + w.b * keepA * _Layer2_Mean.rgb + w.a * _Layer3_Mean.rgb;
+    vBaseTint = vec3((1.0 - w.r) * keepGBA) + kin / max(_MainTex_Mean.rgb, vec3(0.02));
+    vRock = w.r * keepGBA;
+    vec3 n = normalize(vNormal);
+    vLight = ambientLight(n) + pointDiffuse(n, world.xyz);
+    vSun = u_SunDirection.w > 0.5 ? u_SunColor.rgb * clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) : vec3(0.0);
+    vFog = fogFactor(world.xyz);
+#endif
+}
 #endif
 #ifdef FRAGMENT
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform sampler2D _Layer0;
+uniform vec4 _Layer0_ST;
+#ifndef SIMPLE_LIGHTING
 uniform sampler2D _Layer1;
 uniform sampler2D _Layer2;
 uniform sampler2D _Layer3;
-uniform vec4 _Layer0_ST;
 uniform vec4 _Layer1_ST;
 uniform vec4 _Layer2_ST;
 uniform vec4 _Layer3_ST;
-uniform float _Layer0_Present;
-uniform float _Layer1_Present;
-uniform float _Layer2_Present;
-uniform float _Layer3_Present;
 uniform float _Metallic;
 uniform float _Glossiness;
+#endif
 void main() {
+#ifdef SIMPLE_LIGHTING
+    vec3 albedo = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw).rgb * vBaseTint +
+                  texture(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw).rgb * vRock;
+    // The sun's normal offset needs no unit normal: the bias is a few texels either way.
+    vec3 c = albedo * _Color.rgb * (vLight + vSun * sunShadow(vWorldPos, vNormal));
+    fragColor = vec4(mix(u_FogColor.rgb, c, vFog), 1.0);
+#else
     // Each vertex-colour channel lays one detail layer over the base, in the order r, g, b, a.
     vec3 albedo = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw).rgb;
     vec4 w = clamp(vColor, 0.0, 1.0);
-#ifdef SIMPLE_LIGHTING
-    // The lower quality samples every present layer with the hardware's own gradients: on CPU rasterisers
-    // explicit gradients take a slow path per pixel that costs more than the samples it skips.
-    if (_Layer0_Present > 0.5) albedo = mix(albedo, texture(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw).rgb, w.r);
-    if (_Layer1_Present > 0.5) albedo = mix(albedo, texture(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw).rgb, w.g);
-    if (_Layer2_Present > 0.5) albedo = mix(albedo, texture(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw).rgb, w.b);
-    if (_Layer3_Present > 0.5) albedo = mix(albedo, texture(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw).rgb, w.a);
-#else
     // A layer with no weight here is not sampled at all: most of the ground shows one or two. Gradients
     // come from outside the branches, where they are defined.
     vec2 gx = dFdx(vUV), gy = dFdy(vUV);
@@ -380,7 +416,6 @@ void main() {
     if (_Layer1_Present > 0.5 && w.g > 0.004) albedo = mix(albedo, textureGrad(_Layer1, vUV * _Layer1_ST.xy + _Layer1_ST.zw, gx * _Layer1_ST.xy, gy * _Layer1_ST.xy).rgb, w.g);
     if (_Layer2_Present > 0.5 && w.b > 0.004) albedo = mix(albedo, textureGrad(_Layer2, vUV * _Layer2_ST.xy + _Layer2_ST.zw, gx * _Layer2_ST.xy, gy * _Layer2_ST.xy).rgb, w.b);
     if (_Layer3_Present > 0.5 && w.a > 0.004) albedo = mix(albedo, textureGrad(_Layer3, vUV * _Layer3_ST.xy + _Layer3_ST.zw, gx * _Layer3_ST.xy, gy * _Layer3_ST.xy).rgb, w.a);
-#endif
     vec3 n = faceNormal();
     Surface s;
     s.albedo = albedo * _Color.rgb;
@@ -390,6 +425,7 @@ void main() {
     s.smoothness = _Glossiness;
     s.emission = vec3(0.0);
     fragColor = vec4(applyFog(shade(s, vWorldPos, n), vWorldPos), 1.0);
+#endif
 }
 #endif
 )GLSL";
@@ -455,6 +491,12 @@ const char* kGrass = R"GLSL(
 #ifdef VERTEX
 uniform float _Wind;
 out float vSun;
+#ifdef SIMPLE_LIGHTING
+// The lower quality lights each blade per vertex: blades are a few centimetres wide and overlap many
+// times over, so every fragment only reads its texture and applies what the vertices give.
+out vec3 vLight; // white surface, the sun's shadow included
+out float vFog;
+#endif
 void main() {
     vec4 w = standardVertex();
     // One shadow lookup per vertex instead of one per fragment of every overlapping blade.
@@ -465,6 +507,10 @@ void main() {
     w.z += sway * 0.6;
     vWorldPos = w.xyz;
     gl_Position = u_ViewProj * w;
+#ifdef SIMPLE_LIGHTING
+    vLight = shadeDiffuse(vec3(1.0), normalize(vNormal), w.xyz, vSun);
+    vFog = fogFactor(w.xyz);
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -473,16 +519,24 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Cutoff;
 in float vSun;
+#ifdef SIMPLE_LIGHTING
+in vec3 vLight;
+in float vFog;
+#endif
 void main() {
     vec4 c = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw) * _Color;
     // Alpha sharpened around the cut-off: with multisampling it becomes coverage (smooth blade edges
     // without blending); without, the cut falls at _Cutoff.
     float a = (c.a - _Cutoff) / max(fwidth(c.a), 0.0001) + 0.5;
     if (a <= 0.0) discard;
-    vec3 n = normalize(vNormal);
     // Darker near the root, where the blades shade each other.
     vec3 albedo = c.rgb * mix(0.55, 1.0, clamp(vUV.y, 0.0, 1.0));
+#ifdef SIMPLE_LIGHTING
+    fragColor = vec4(mix(u_FogColor.rgb, albedo * vLight, vFog), clamp(a, 0.0, 1.0));
+#else
+    vec3 n = normalize(vNormal);
     fragColor = vec4(applyFog(shadeDiffuse(albedo, n, vWorldPos, vSun), vWorldPos), clamp(a, 0.0, 1.0));
+#endif
 }
 #endif
 )GLSL";
@@ -650,11 +704,13 @@ void main() { vUV = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0.0, 1.0); }
 in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D _MainTex;
+// The sRGB curve from three square roots (within 0.4 of a byte step of the exact power): a CPU rasteriser
+// computes a power per channel from a logarithm and an exponential, many times the cost.
 vec3 encode(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    vec3 lo = c * 12.92;
-    vec3 hi = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
-    return mix(hi, lo, vec3(lessThanEqual(c, vec3(0.0031308))));
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    vec3 hi = 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;
+    return mix(hi, c * 12.92, vec3(lessThanEqual(c, vec3(0.0031308))));
 }
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
@@ -672,11 +728,13 @@ void main() { vUV = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0.0, 1.0); }
 in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D _MainTex;
+// The sRGB curve from three square roots (within 0.4 of a byte step of the exact power): a CPU rasteriser
+// computes a power per channel from a logarithm and an exponential, many times the cost.
 vec3 encode(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    vec3 lo = c * 12.92;
-    vec3 hi = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
-    return mix(hi, lo, vec3(lessThanEqual(c, vec3(0.0031308))));
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    vec3 hi = 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;
+    return mix(hi, c * 12.92, vec3(lessThanEqual(c, vec3(0.0031308))));
 }
 // A picture drawn at a lower render scale, filtered up to the window as it is encoded.
 void main() { fragColor = vec4(encode(texture(_MainTex, vUV).rgb), 1.0); }

@@ -37,6 +37,7 @@ struct TextureInfo {
     int width = 1;
     int height = 1;
     bool present = false;
+    const Texture* texture = nullptr; // the texture itself, when it is one (not a render target)
 };
 
 TextureInfo resolveTexture(int id, const Material* m, const MaterialPropertyBlock* block) {
@@ -45,7 +46,7 @@ TextureInfo resolveTexture(int id, const Material* m, const MaterialPropertyBloc
     TextureInfo t;
     if (v && v->type == PropertyType::Texture) {
         if (v->texture) {
-            t = {v->texture->glHandle(), v->texture->width(), v->texture->height(), true};
+            t = {v->texture->glHandle(), v->texture->width(), v->texture->height(), true, v->texture.get()};
             return t;
         }
         if (v->target) {
@@ -117,6 +118,13 @@ void applyMaterial(ShaderProgram& p, const Material* m, const MaterialPropertyBl
         }
         if (s.derived == MaterialSlot::Derived::Present) {
             uploadValue(s, vec4(resolveTexture(s.baseProperty, m, block).present ? 1.0f : 0.0f));
+            continue;
+        }
+        if (s.derived == MaterialSlot::Derived::Mean) {
+            const Texture* t = resolveTexture(s.baseProperty, m, block).texture;
+            const std::array<float, 4> white{1.0f, 1.0f, 1.0f, 1.0f};
+            const std::array<float, 4>& c = t ? t->mean() : white;
+            uploadValue(s, vec4(c[0], c[1], c[2], c[3]));
             continue;
         }
         const PropertyValue* v = block ? block->find(s.property) : nullptr;

@@ -228,6 +228,9 @@ void reflect(ShaderProgram& p) {
             } else if (endsWith(name, "_Present")) {
                 s.derived = MaterialSlot::Derived::Present;
                 s.baseProperty = MaterialProperty::id(name.substr(0, name.size() - 8));
+            } else if (endsWith(name, "_Mean")) {
+                s.derived = MaterialSlot::Derived::Mean;
+                s.baseProperty = MaterialProperty::id(name.substr(0, name.size() - 5));
             } else if (endsWith(name, "_ST")) {
                 s.isTiling = true;
             }

@@ -22,8 +22,9 @@
 //   one bit per point light), u_ReceiveShadows (float), u_ShadowMap (sampler2DShadow), u_Bones (sampler2D),
 //   u_SkyFullscreen (float).
 // Material properties are the uniforms whose names start with '_' (see Material.h); for a texture _X the
-// uniforms _X_ST (tiling/offset), _X_TexelSize (1/w, 1/h, w, h) and _X_Present (1 when the material has a
-// texture for _X) are filled as well.
+// uniforms _X_ST (tiling/offset), _X_TexelSize (1/w, 1/h, w, h), _X_Present (1 when the material has a
+// texture for _X) and _X_Mean (the texture's average colour in linear light; white for a render target or
+// no texture) are filled as well.
 #pragma once
 
 #include "platform/scene/Math.h"

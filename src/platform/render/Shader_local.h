@@ -15,7 +15,7 @@ constexpr int kShadowMapUnit = 8;
 constexpr int kBonesUnit = 9;
 
 struct MaterialSlot {
-    enum class Derived : uint8_t { None, TexelSize, Present };
+    enum class Derived : uint8_t { None, TexelSize, Present, Mean };
     GLint location = -1;
     GLenum type = 0;
     GLint arraySize = 1;

@@ -1,5 +1,6 @@
 #include "platform/render/Texture.h"
 
+#include "platform/render/Color.h"
 #include "platform/render/Device.h"
 #include "platform/render/Gl_local.h"
 #include "platform/render/Render.h"
@@ -33,6 +34,7 @@ Texture::~Texture() {
 
 void Texture::update(const uint8_t* rgba) {
     std::memcpy(pixels_.data(), rgba, pixels_.size());
+    meanValid_ = false;
     upload();
 }
 
@@ -49,6 +51,25 @@ void Texture::setFilter(TextureFilter f) {
 void Texture::setAnisotropy(float a) {
     options_.anisotropy = a;
     applySampling();
+}
+
+const std::array<float, 4>& Texture::mean() const {
+    if (meanValid_) return mean_;
+    // Decoding goes through a table: 256 entries instead of a power per pixel.
+    std::array<float, 256> decode{};
+    for (size_t i = 0; i < decode.size(); i++) {
+        float c = static_cast<float>(i) / 255.0f;
+        decode[i] = options_.srgb ? color::srgbToLinear(c) : c;
+    }
+    std::array<double, 4> sum{};
+    for (size_t k = 0; k + 3 < pixels_.size(); k += 4) {
+        for (size_t c = 0; c < 3; c++) sum[c] += decode[pixels_[k + c]];
+        sum[3] += static_cast<double>(pixels_[k + 3]) / 255.0;
+    }
+    const double n = std::max<double>(1.0, static_cast<double>(pixels_.size() / 4));
+    for (size_t c = 0; c < 4; c++) mean_[c] = static_cast<float>(sum[c] / n);
+    meanValid_ = true;
+    return mean_;
 }
 
 unsigned Texture::glHandle() const {

@@ -3,6 +3,7 @@
 // textures are linear. The anisotropy actually used also follows Render::settings().anisotropicFiltering.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
     int height() const { return height_; }
     const Options& options() const { return options_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The average colour as a shader samples it (sRGB textures decoded to linear first), RGBA 0-1: what the
+    // smallest mip level holds. Computed once from the pixels and kept until they change.
+    const std::array<float, 4>& mean() const;
     // Replaces every pixel (same size) and re-uploads.
     void update(const uint8_t* rgba);
     void setWrap(TextureWrap w);
@@ -60,4 +64,6 @@ private:
     mutable unsigned handle_ = 0;
     mutable uint32_t generation_ = 0; // device generation handle_ belongs to; 0 = not uploaded
     mutable uint32_t samplingEpoch_ = 0;
+    mutable std::array<float, 4> mean_{};
+    mutable bool meanValid_ = false; // mean_ matches pixels_
 };

@@ -607,34 +607,101 @@ TEST_F(GlRender, EachCameraIsLitByTheSunOfItsOwnLayers) {
 
 namespace {
 
+// Both levels: the full one samples every layer per pixel, the lower one lights per vertex and reads the
+// base and the first layer only.
 TEST_F(GlRender, TerrainLayersFollowTheVertexColourChannels) {
-    Camera& cam = camera({0, 0, -4}, {0, 0, 0});
-    Render::settings().ambientSky = Render::settings().ambientEquator = Render::settings().ambientGround = {1, 1, 1, 1};
-    auto terrain = Material::create(ShaderKind::Terrain);
-    terrain->setTexture("_MainTex", Texture::solid(200, 200, 200));
-    terrain->setTexture("_Layer0", Texture::solid(255, 0, 0));
-    terrain->setTexture("_Layer2", Texture::solid(0, 0, 255));
-    // Left quad: red channel only; middle: blue channel (layer 2) over red; right: no colours at all.
-    auto quad = [&](float x, const std::vector<vec4>* colors) {
-        auto m = Primitives::createMesh(PrimitiveShape::Quad);
-        if (colors) m->setColors(*colors);
-        Object& o = Scene::create("Parcela");
-        o.transform().setPosition({x, 0, 0});
-        o.add<MeshRenderer>(m, terrain);
+    for (bool simple : {false, true}) {
+        SCOPED_TRACE(simple ? "lower level" : "full level");
+        Scene::reset();
+        Render::settings().simpleLighting = simple;
+        Camera& cam = camera({0, 0, -4}, {0, 0, 0});
+        Render::settings().ambientSky = Render::settings().ambientEquator =
+            Render::settings().ambientGround = {1, 1, 1, 1};
+        auto terrain = Material::create(ShaderKind::Terrain);
+        terrain->setTexture("_MainTex", Texture::solid(200, 200, 200));
+        terrain->setTexture("_Layer0", Texture::solid(255, 0, 0));
+        terrain->setTexture("_Layer2", Texture::solid(0, 0, 255));
+        // Left quad: red channel only; middle: blue channel (layer 2) over red; right: no colours at all.
+        auto quad = [&](float x, const std::vector<vec4>* colors) {
+            auto m = Primitives::createMesh(PrimitiveShape::Quad);
+            if (colors) m->setColors(*colors);
+            Object& o = Scene::create("Parcela");
+            o.transform().setPosition({x, 0, 0});
+            o.add<MeshRenderer>(m, terrain);
+        };
+        std::vector<vec4> red(4, vec4(1, 0, 0, 0)), blue(4, vec4(1, 0, 1, 0));
+        quad(-1.2f, &red);
+        quad(0.0f, &blue);
+        quad(1.2f, nullptr);
+        image::Pixels p = shot(simple ? "terrain_layers_simple" : "terrain_layers");
+        vec3 l = at(p, cam.worldToScreenPoint({-1.2f, 0, 0})), m = at(p, cam.worldToScreenPoint({0, 0, 0})),
+             r = at(p, cam.worldToScreenPoint({1.2f, 0, 0}));
+        EXPECT_GT(l.x, 150.0f);
+        EXPECT_LT(l.z, 80.0f);
+        EXPECT_GT(m.z, 150.0f) << "the later channel lies over the earlier one";
+        EXPECT_LT(m.x, 80.0f);
+        EXPECT_NEAR(r.x, r.z, 12.0f) << "without colours the grey base shows: " << glm::to_string(r);
+        EXPECT_GT(r.x, 100.0f);
+    }
+}
+
+// The lower level tints the base's picture with the later layers' average colours: a patterned base under
+// a plain green layer at half weight keeps its pattern and, on average, the colour the full level shows.
+TEST_F(GlRender, TheLowerTerrainLevelKeepsTheBasePatternAndTheAverageColour) {
+    std::vector<uint8_t> checker(8 * 8 * 4, 255);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            uint8_t v = ((x / 4 + y / 4) % 2) ? 230 : 90;
+            for (int c = 0; c < 3; c++) checker[static_cast<size_t>((y * 8 + x) * 4 + c)] = v;
+        }
+    Texture::Options point;
+    point.mipmaps = false;
+    point.filter = TextureFilter::Point;
+    auto base = Texture::fromPixels(8, 8, checker.data(), point);
+    struct Caso {
+        vec4 weights;
+        const char* name;
     };
-    std::vector<vec4> red(4, vec4(1, 0, 0, 0)), blue(4, vec4(1, 0, 1, 0));
-    quad(-1.2f, &red);
-    quad(0.0f, &blue);
-    quad(1.2f, nullptr);
-    image::Pixels p = shot("terrain_layers");
-    vec3 l = at(p, cam.worldToScreenPoint({-1.2f, 0, 0})), m = at(p, cam.worldToScreenPoint({0, 0, 0})),
-         r = at(p, cam.worldToScreenPoint({1.2f, 0, 0}));
-    EXPECT_GT(l.x, 150.0f);
-    EXPECT_LT(l.z, 80.0f);
-    EXPECT_GT(m.z, 150.0f) << "the later channel lies over the earlier one";
-    EXPECT_LT(m.x, 80.0f);
-    EXPECT_NEAR(r.x, r.z, 12.0f) << "without colours the grey base shows: " << glm::to_string(r);
-    EXPECT_GT(r.x, 100.0f);
+    for (const Caso& caso : {Caso{{0, 0.5f, 0, 0}, "green at half"}, Caso{{0.5f, 0, 0, 0}, "rock at half"},
+                             Caso{{0.3f, 0.4f, 0.2f, 0.3f}, "all four"}}) {
+        SCOPED_TRACE(caso.name);
+        vec3 mean[2];
+        vec3 spread[2];
+        for (int level = 0; level < 2; level++) {
+            Scene::reset();
+            Render::settings().simpleLighting = level == 1;
+            Camera& cam = camera({0, 0, -1.2f}, {0, 0, 0});
+            Render::settings().ambientSky = Render::settings().ambientEquator =
+                Render::settings().ambientGround = {1, 1, 1, 1};
+            auto terrain = Material::create(ShaderKind::Terrain);
+            terrain->setTexture("_MainTex", base);
+            terrain->setTexture("_Layer0", Texture::solid(150, 110, 90));
+            terrain->setTexture("_Layer1", Texture::solid(40, 200, 40));
+            terrain->setTexture("_Layer2", Texture::solid(40, 40, 220));
+            terrain->setTexture("_Layer3", Texture::solid(220, 200, 60));
+            auto m = Primitives::createMesh(PrimitiveShape::Quad);
+            m->setColors(std::vector<vec4>(4, caso.weights));
+            Scene::create("Parcela").add<MeshRenderer>(m, terrain);
+            image::Pixels p = shot(level ? "terrain_tint_simple" : "terrain_tint");
+            // Sixteen samples across the quad: the average in linear light (the levels agree there, not in
+            // encoded values) and the difference between the light and dark squares.
+            vec3 sum(0.0f), lo(255.0f), hi(0.0f);
+            for (int i = 0; i < 4; i++)
+                for (int j = 0; j < 4; j++) {
+                    vec3 c = at(p, cam.worldToScreenPoint({-0.375f + 0.25f * static_cast<float>(i),
+                                                           -0.375f + 0.25f * static_cast<float>(j), 0}));
+                    sum += vec3(color::srgbToLinear(c.x / 255.0f), color::srgbToLinear(c.y / 255.0f),
+                                color::srgbToLinear(c.z / 255.0f));
+                    lo = glm::min(lo, c);
+                    hi = glm::max(hi, c);
+                }
+            mean[level] = sum / 16.0f;
+            spread[level] = hi - lo;
+        }
+        EXPECT_LT(glm::length(mean[0] - mean[1]), 0.08f * glm::length(mean[0]))
+            << glm::to_string(encoded(mean[0])) << " vs " << glm::to_string(encoded(mean[1]));
+        EXPECT_GT(spread[1].y, 0.5f * spread[0].y) << "the base's squares still show";
+    }
 }
 
 } // namespace
