@@ -1,0 +1,62 @@
+// Capture the flag on the server: the two teams, their bases and flags, pick-up, carry, drop, return and
+// capture with their scores, the round's end, and bots that play for the flags.
+#pragma once
+
+#include "servidor/ReglasSala.h"
+
+#include <array>
+#include <string>
+
+namespace servidor {
+
+class ReglasBandera : public ReglasSala {
+public:
+    // Flag states on the wire: at its base, on a carrier's back, lying where it fell.
+    static constexpr int EnBase = 0, Llevada = 1, Caida = 2;
+    static constexpr float AlcanceBandera = 2.5f; // m (on the ground plane) at which a flag is touched
+    static constexpr float AlcanceBase = 4.0f;    // m from one's own base at which a carried flag scores
+    static constexpr float VueltaBandera = 20.0f; // s a dropped flag lies before it goes home
+    static constexpr int CapturasParaGanar = 3;
+    static constexpr int PuntosCaptura = 300, PuntosEquipo = 50, PuntosDevolver = 50;
+
+    struct Bandera {
+        int Estado = EnBase;
+        vec3 Posicion{0.0f};
+        int Portador = -1;    // player id while carried
+        float CaidaA = -1.0f; // room clock when it was dropped; -1 unless lying
+    };
+
+    void Iniciar(Sala& sala) override;
+    void Unido(Sala& sala, Sala::Jugador& j) override;
+    void Salido(Sala& sala, int id) override;
+    void Hola(const Sala& sala, const Sala::Jugador& j, MsgServidor::HolaModo& extra) override;
+    bool Aparicion(Sala& sala, const Sala::Jugador& j, vec3& p, float& yaw) override;
+    void Paso(Sala& sala, float dt) override;
+    void Estado(const Sala& sala, MsgServidor::Instantanea& s) override;
+    int Muerte(Sala& sala, Sala::Jugador& v, int asesino) override;
+    bool TrasMuerte(Sala& sala, Sala::Jugador& v, int asesino) override;
+    bool Tiempo(Sala& sala) override;
+    void NuevaRonda(Sala& sala) override;
+    bool PensarBot(Sala& sala, Sala::Jugador& b, float dt) override;
+    bool DestinoBot(Sala& sala, Sala::Jugador& b, vec3& destino) override;
+
+    // --- Read by tests ---
+    const Bandera& De(int equipo) const { return banderas[static_cast<size_t>(equipo)]; }
+    const std::array<vec3, 2>& Bases() const { return bases; }
+    const std::array<int, 2>& Capturas() const { return capturas; }
+
+private:
+    void Reiniciar();
+    void Soltar(Sala& sala, int i, vec3 donde, const std::string& quien);
+    void Volver(Sala& sala, int i);
+    void Capturar(Sala& sala, Sala::Jugador& j);
+    void Ganar(Sala& sala, int equipo);
+    int MejorDe(const Sala& sala, int equipo) const; // the team's top scorer, for the round's experience
+    vec3 Objetivo(Sala& sala, const Sala::Jugador& b) const;
+
+    std::array<vec3, 2> bases{vec3(0.0f), vec3(0.0f)}; // red, blue
+    std::array<Bandera, 2> banderas;                   // flag i belongs to team i
+    std::array<int, 2> capturas{0, 0};
+};
+
+} // namespace servidor

@@ -1,0 +1,278 @@
+// Capture the flag in one room without sockets: teams and their balance, the bases in the welcome, the
+// flag's pick-up, carry, drop, return and capture with the scores, the round's end and bots that play it.
+#include "reglas/MensajesCliente.h"
+#include "reglas/MensajesServidor.h"
+#include "servidor/Mapa.h"
+#include "servidor/ReglasBandera.h"
+#include "servidor/Sala.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using servidor::ReglasBandera;
+using servidor::Sala;
+
+struct Registro : servidor::Salida {
+    std::map<int, std::vector<std::string>> textos;
+    std::vector<int> personas;
+    void A(int id, const std::string& t) override { textos[id].push_back(t); }
+    void Todos(const std::string& t) override {
+        for (int id : personas) textos[id].push_back(t);
+    }
+    template <class T> std::vector<T> De(int id, const std::string& tipo) {
+        std::vector<T> v;
+        for (const std::string& s : textos[id]) {
+            std::string t;
+            MensajeServidor m = Msg::Leer(s, t);
+            if (t == tipo) v.push_back(std::get<T>(m));
+        }
+        return v;
+    }
+};
+
+struct Bandera : ::testing::Test {
+    Registro r;
+    std::unique_ptr<Sala> sala;
+
+    void Abrir(int minimo = 0) {
+        servidor::ConfigSala c;
+        c.Minimo = minimo;
+        c.Semilla = 11;
+        sala = std::make_unique<Sala>("sala-b", Modo::Bandera, servidor::Mapa::Valle(), c, r);
+    }
+    int Unir(const std::string& apodo) {
+        r.personas.push_back(sala->SiguienteId());
+        return sala->Unir({apodo, 1, 1, ""});
+    }
+    void Pasos(float segundos) {
+        for (float t = 0.0f; t < segundos; t += 1.0f / 30.0f) sala->Paso(1.0f / 30.0f);
+    }
+    MsgEstado Ultimo(int id) {
+        auto s = r.De<MsgEstado>(id, "s");
+        EXPECT_FALSE(s.empty());
+        return s.empty() ? MsgEstado{} : s.back();
+    }
+    std::array<vec3, 2> Bases(int id) {
+        auto h = r.De<MsgHola>(id, "hola");
+        EXPECT_EQ(Msg::Largo(h.at(0).bases), 6u);
+        const auto& b = *h.at(0).bases;
+        return {vec3(b[0], b[1], b[2]), vec3(b[3], b[4], b[5])};
+    }
+    int Equipo(int id) {
+        for (const auto& v : sala->Jugadores())
+            if (v.Id == id) return v.Equipo;
+        return -9;
+    }
+    Sala::Vista Ver(int id) {
+        for (const auto& v : sala->Jugadores())
+            if (v.Id == id) return v;
+        ADD_FAILURE() << "no hay jugador " << id;
+        return {};
+    }
+};
+
+TEST_F(Bandera, LosEquiposSeReparten_ElSaludoTraeLasBasesYCadaUnoApareceEnLaSuya) {
+    Abrir();
+    int a = Unir("Ana"), b = Unir("Bea"), c = Unir("Cai"), d = Unir("Dan");
+    EXPECT_EQ(Equipo(a), 0);
+    EXPECT_EQ(Equipo(b), 1);
+    EXPECT_EQ(Equipo(c), 0);
+    EXPECT_EQ(Equipo(d), 1);
+    auto bases = Bases(a);
+    EXPECT_GT(glm::distance(bases[0], bases[1]), 100.0f);
+    EXPECT_TRUE(servidor::Mapa::Valle().Transitable(bases[0].x, bases[0].z));
+    EXPECT_TRUE(servidor::Mapa::Valle().Transitable(bases[1].x, bases[1].z));
+    for (int id : {a, b, c, d}) {
+        auto h = r.De<MsgHola>(id, "hola").at(0);
+        EXPECT_EQ(h.equipo, Equipo(id));
+        vec3 p = Msg::V(h.p), base = bases[static_cast<size_t>(h.equipo)];
+        EXPECT_LT(glm::distance(vec2(p.x, p.z), vec2(base.x, base.z)), 15.0f) << id;
+    }
+    // Both flags stand at their bases with nobody carrying them.
+    MsgEstado s = Ultimo(a);
+    ASSERT_TRUE(s.ban && s.cap);
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ((*s.ban)[i].Estado, 0);
+        EXPECT_EQ((*s.ban)[i].Portador, -1);
+        EXPECT_LT(glm::distance((*s.ban)[i].Posicion, bases[i]), 0.01f);
+    }
+    EXPECT_EQ(*s.cap, (std::array<int, 2>{0, 0}));
+}
+
+TEST_F(Bandera, LaBanderaEnemigaSeTomaSeLlevaYSeCapturaEnLaBasePropia) {
+    Abrir();
+    int a = Unir("Ana"), b = Unir("Bea");
+    auto bases = Bases(a);
+    // Ana (red) walks onto the blue base: she carries the blue flag.
+    sala->PonerPosicion(a, bases[1] + vec3(1.0f, 0.0f, 0.0f));
+    Pasos(0.1f);
+    MsgEstado s = Ultimo(b);
+    EXPECT_EQ((*s.ban)[1].Estado, ReglasBandera::Llevada);
+    EXPECT_EQ((*s.ban)[1].Portador, a);
+    // The flag rides with her.
+    sala->PonerPosicion(a, bases[1] + vec3(0.0f, 0.0f, -30.0f));
+    Pasos(0.1f);
+    EXPECT_LT(glm::distance(vec2(Ultimo(b).ban->at(1).Posicion.x, Ultimo(b).ban->at(1).Posicion.z),
+                            vec2(bases[1].x, bases[1].z - 30.0f)),
+              0.5f);
+    // Home: a capture, the flag back at its base, her points and the captures in the snapshot.
+    const int antes = Ver(a).Puntos;
+    sala->PonerPosicion(a, bases[0] + vec3(0.0f, 0.0f, 2.0f));
+    Pasos(0.1f);
+    s = Ultimo(b);
+    EXPECT_EQ(*s.cap, (std::array<int, 2>{1, 0}));
+    EXPECT_EQ((*s.ban)[1].Estado, ReglasBandera::EnBase);
+    EXPECT_EQ((*s.ban)[1].Portador, -1);
+    EXPECT_EQ(Ver(a).Puntos, antes + ReglasBandera::PuntosCaptura);
+    bool anuncio = false;
+    for (const auto& m : r.De<MsgAviso>(b, "aviso"))
+        anuncio |= m.grande == 1 && m.texto->find("Ana captura la bandera AZUL") != std::string::npos;
+    EXPECT_TRUE(anuncio);
+}
+
+TEST_F(Bandera, NoSeCapturaMientrasLaPropiaNoEstaEnSuBase) {
+    Abrir();
+    int a = Unir("Ana"), b = Unir("Bea");
+    auto bases = Bases(a);
+    sala->PonerPosicion(b, bases[0]); // Bea takes the red flag
+    sala->PonerPosicion(a, bases[1]); // Ana the blue one
+    Pasos(0.1f);
+    sala->PonerPosicion(b, bases[0] + vec3(40.0f, 0.0f, 0.0f));
+    sala->PonerPosicion(a, bases[0]);
+    Pasos(0.5f);
+    MsgEstado s = Ultimo(a);
+    EXPECT_EQ(*s.cap, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ((*s.ban)[1].Portador, a);
+    EXPECT_EQ((*s.ban)[0].Portador, b);
+}
+
+TEST_F(Bandera, ElPortadorAbatidoLaSuelta_VuelveSolaTrasSuTiempoOAlTocarlaSuEquipo) {
+    Abrir();
+    int a = Unir("Ana"), b = Unir("Bea");
+    auto bases = Bases(a);
+    sala->PonerPosicion(a, bases[1]);
+    Pasos(0.1f);
+    // Ana runs off with it and Bea kills her there.
+    const vec3 caida = bases[1] + vec3(0.0f, 0.0f, -20.0f);
+    sala->PonerPosicion(a, caida);
+    sala->PonerPosicion(b, caida + vec3(30.0f, 0.0f, 0.0f));
+    Pasos(0.1f);
+    sala->PonerSalud(a, 1.0f, 0.0f);
+    sala->Recibir(b, MsgCliente::Golpe(a, 300.0f, 3, true));
+    Pasos(0.1f);
+    MsgEstado s = Ultimo(b);
+    EXPECT_EQ((*s.ban)[1].Estado, ReglasBandera::Caida);
+    EXPECT_EQ((*s.ban)[1].Portador, -1);
+    EXPECT_LT(glm::distance(vec2((*s.ban)[1].Posicion.x, (*s.ban)[1].Posicion.z), vec2(caida.x, caida.z)), 0.5f);
+    // Lying alone, it goes home after its time, not before.
+    Pasos(ReglasBandera::VueltaBandera - 1.0f);
+    EXPECT_EQ(Ultimo(b).ban->at(1).Estado, ReglasBandera::Caida);
+    Pasos(1.5f);
+    EXPECT_EQ(Ultimo(b).ban->at(1).Estado, ReglasBandera::EnBase);
+
+    // Dropped again, a touch of Bea's (blue) sends it home at once.
+    Pasos(6.0f); // Ana is back
+    sala->PonerPosicion(a, bases[1]);
+    Pasos(0.1f);
+    sala->PonerPosicion(a, caida);
+    sala->PonerPosicion(b, caida + vec3(30.0f, 0.0f, 0.0f));
+    Pasos(0.1f);
+    sala->PonerSalud(a, 1.0f, 0.0f);
+    sala->Recibir(b, MsgCliente::Golpe(a, 300.0f, 3, true));
+    Pasos(0.1f);
+    ASSERT_EQ(Ultimo(b).ban->at(1).Estado, ReglasBandera::Caida);
+    sala->PonerPosicion(b, caida + vec3(1.0f, 0.0f, 0.0f));
+    Pasos(0.1f);
+    EXPECT_EQ(Ultimo(b).ban->at(1).Estado, ReglasBandera::EnBase);
+}
+
+TEST_F(Bandera, TresCapturasTerminanLaRondaYLasBajasNo) {
+    Abrir();
+    int a = Unir("Ana"), b = Unir("Bea");
+    auto bases = Bases(a);
+    // Many kills do not end a round of flags.
+    for (int i = 0; i < 26; i++) {
+        sala->PonerPosicion(a, bases[0]);
+        sala->PonerPosicion(b, bases[0] + vec3(10.0f, 0.0f, 0.0f));
+        sala->PonerSalud(b, 1.0f, 0.0f);
+        sala->Recibir(a, MsgCliente::Golpe(b, 300.0f, 3, true));
+        Pasos(5.2f);
+    }
+    EXPECT_TRUE(r.De<MsgFin>(a, "fin").empty());
+    for (int i = 0; i < ReglasBandera::CapturasParaGanar; i++) {
+        sala->PonerPosicion(b, bases[1] + vec3(60.0f, 0.0f, 0.0f));
+        sala->PonerPosicion(a, bases[1]);
+        Pasos(0.1f);
+        sala->PonerPosicion(a, bases[0]);
+        Pasos(0.1f);
+    }
+    auto fin = r.De<MsgFin>(b, "fin");
+    ASSERT_EQ(fin.size(), 1u);
+    EXPECT_EQ(*fin[0].titulo, "VICTORIA DEL EQUIPO ROJO");
+    EXPECT_EQ(*fin[0].texto, "Capturas: 3 a 0");
+    // The next round starts level.
+    Pasos(11.0f);
+    EXPECT_EQ(*Ultimo(a).cap, (std::array<int, 2>{0, 0}));
+}
+
+TEST_F(Bandera, AlAcabarElRelojGanaQuienMasCapturo_OEmpatan) {
+    struct Caso {
+        int capturasRojo;
+        std::string titulo, texto;
+    };
+    for (const Caso& c :
+         {Caso{0, "TIEMPO CUMPLIDO", "Empate a 0 capturas"}, Caso{1, "VICTORIA DEL EQUIPO ROJO", "Capturas: 1 a 0"}}) {
+        r = Registro{};
+        Abrir();
+        int a = Unir("Ana");
+        Unir("Bea");
+        auto bases = Bases(a);
+        for (int i = 0; i < c.capturasRojo; i++) {
+            sala->PonerPosicion(a, bases[1]);
+            Pasos(0.1f);
+            sala->PonerPosicion(a, bases[0]);
+            Pasos(0.1f);
+        }
+        sala->TerminarYa();
+        auto fin = r.De<MsgFin>(a, "fin");
+        ASSERT_EQ(fin.size(), 1u);
+        EXPECT_EQ(*fin[0].titulo, c.titulo);
+        EXPECT_EQ(*fin[0].texto, c.texto);
+    }
+}
+
+TEST_F(Bandera, UnBotCambiaDeEquipoCuandoLaDiferenciaLlegaADos) {
+    Abrir(4); // Ana and three bots: two on each side
+    Unir("Ana");
+    Unir("Bea"); // she joins red and a blue bot makes room for her: three against one
+    Pasos(0.1f);
+    std::array<int, 2> n{0, 0};
+    for (const auto& v : sala->Jugadores()) n[static_cast<size_t>(v.Equipo)]++;
+    EXPECT_EQ(n[0], 2);
+    EXPECT_EQ(n[1], 2);
+}
+
+TEST_F(Bandera, LosBotsJueganPorLaBandera) {
+    Abrir(6);
+    int a = Unir("Ana");
+    auto bases = Bases(a);
+    // Ana stays out of the way at the edge of the valley.
+    bool tomada = false;
+    int capturas = 0;
+    for (int s = 0; s < 240 && capturas == 0; s++) {
+        sala->PonerPosicion(a, servidor::Mapa::Valle().Suelo(110.0f, 0.0f));
+        Pasos(1.0f);
+        MsgEstado e = Ultimo(a);
+        for (size_t i = 0; i < 2; i++) tomada |= (*e.ban)[i].Estado == 1 && (*e.ban)[i].Portador != a;
+        capturas = (*e.cap)[0] + (*e.cap)[1];
+    }
+    EXPECT_TRUE(tomada) << "ningún bot tomó una bandera en cuatro minutos";
+    EXPECT_GT(capturas, 0) << "ningún bot llevó la bandera a su base en cuatro minutos";
+    (void)bases;
+}
+
+} // namespace
