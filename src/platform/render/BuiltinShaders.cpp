@@ -651,12 +651,18 @@ void main() {
 #endif
     if (_MainTex_Present > 0.5) {
         vec2 uv = vec2(atan(d.x, d.z) / (2.0 * PI) + 0.5, asin(clamp(y, -1.0, 1.0)) / PI + 0.5);
+#ifdef SIMPLE_LIGHTING
+        // The lower quality reads the full-size picture: a view spans a fifth of the panorama, so it is
+        // magnified nearly everywhere, and a CPU rasteriser takes a slow path for per-pixel gradients.
+        vec4 t = textureLod(_MainTex, uv * _MainTex_ST.xy + _MainTex_ST.zw, 0.0);
+#else
         // The longitude wraps at the back: take the derivatives across the seam from its other side.
         vec2 dx = dFdx(uv);
         vec2 dy = dFdy(uv);
         if (abs(dx.x) > 0.5) dx.x -= sign(dx.x);
         if (abs(dy.x) > 0.5) dy.x -= sign(dy.x);
         vec4 t = textureGrad(_MainTex, uv * _MainTex_ST.xy + _MainTex_ST.zw, dx * _MainTex_ST.xy, dy * _MainTex_ST.xy);
+#endif
         c = mix(c, t.rgb, t.a);
     }
     if (u_SunDirection.w > 0.5) {
