@@ -10,7 +10,8 @@
 
 class ReglasBandera : public ReglasModo {
 public:
-    explicit ReglasBandera(Juego& partido) : ReglasModo(partido) {}
+    explicit ReglasBandera(Juego& partido);
+    ~ReglasBandera() override; // the flag markers and bases go with the rules
 
     // --- Flags, read by the interface ---
     std::array<int, 2> Capturas{0, 0};      // captures by red and blue
@@ -24,11 +25,17 @@ public:
     void DespuesDelJugador(float dt, const Mando& mando) override;
     // The enemy flag is carried by us.
     bool LlevoBandera() const;
+
+private:
+    // The play log's "bandera" lines for what changed between two snapshots.
+    void Registrar(const std::array<int, 2>& estado, const std::array<int, 2>& portador,
+                   const std::array<int, 2>& capturas);
 };
 
 class ReglasEscolta : public ReglasModo {
 public:
-    explicit ReglasEscolta(Juego& partido) : ReglasModo(partido) {}
+    explicit ReglasEscolta(Juego& partido);
+    ~ReglasEscolta() override; // the escorted person and his helipad go with the rules
 
     std::optional<ProtegidoEstado> Protegido; // after a welcome that names the extraction point
 
