@@ -10,6 +10,7 @@
 #include "platform/scene/Transform.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
+#include "services/Actualizador.h"
 #include "services/Voz.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
@@ -148,7 +149,10 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
         }
         if (Voz::Error) Texto({30.0f * s, 0.47f * h - 44.0f * s, 500.0f * s, 40.0f * s}, *Voz::Error, pequeno);
     }
-    // 11. TODO(updater): "Versión … disponible: actualiza al volver al menú" while an update waits.
+    // 11. An update waits: it installs from the menu, never in the middle of a fight.
+    if (Actualizador::Bloquea())
+        Texto({0.0f, h - 120.0f * s, w, 40.0f * s},
+              "Versión " + Actualizador::NombreNueva + " disponible: actualiza al volver al menú", pequeno);
 
     // 12. One context prompt, the first that applies.
     if (MapaAbierto) return;
