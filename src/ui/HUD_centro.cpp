@@ -149,10 +149,15 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
         }
         if (Voz::Error) Texto({30.0f * s, 0.47f * h - 44.0f * s, 500.0f * s, 40.0f * s}, *Voz::Error, pequeno);
     }
-    // 11. An update waits: it installs from the menu, never in the middle of a fight.
-    if (Actualizador::Bloquea())
-        Texto({0.0f, h - 120.0f * s, w, 40.0f * s},
+    // 11. An update waits: it installs from the menu, never in the middle of a fight. The line keeps clear of
+    //     the weapon cards, whose place the touch layout decides: over the ammunition it could not be read.
+    if (Actualizador::Bloquea()) {
+        float y = h - 120.0f * s;
+        for (const Controles::Rect* r : {&Controles::RGranada, &Controles::RArmaActual, &Controles::RArmaOtra})
+            if (r->alto > 0.0f && r->y < y + 40.0f * s && r->y + r->alto > y) y = r->y - 46.0f * s;
+        Texto({0.0f, y, w, 40.0f * s},
               "Versión " + Actualizador::NombreNueva + " disponible: actualiza al volver al menú", pequeno);
+    }
 
     // 12. One context prompt, the first that applies.
     if (MapaAbierto) return;

@@ -48,7 +48,7 @@ public:
     }
 };
 
-TEST_F(LineaActualizacion, SoloMientrasLaActualizacionBloqueaYBajoLasBarras) {
+TEST_F(LineaActualizacion, SoloMientrasLaActualizacionBloqueaYSinTaparLasArmas) {
     Abrir(1280, 720);
     Solo();
     Conocida(false);
@@ -59,10 +59,25 @@ TEST_F(LineaActualizacion, SoloMientrasLaActualizacionBloqueaYBajoLasBarras) {
     Pase();
     const Gui::DrawRecord* r = Texto(kLinea);
     ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fontSize, HUDPrueba::estilo(*hud, "pequeno").fontSize);
+    // Never over the weapon cards, whose counts it would hide.
     const float s = 720.0f / 1080.0f;
+    EXPECT_LE(r->rect.y, 720.0f - 120.0f * s + 0.5f);
+    for (const Controles::Rect* c : {&Controles::RGranada, &Controles::RArmaActual, &Controles::RArmaOtra}) {
+        ASSERT_GT(c->alto, 0.0f);
+        EXPECT_TRUE(r->rect.yMax() <= c->y || r->rect.y >= c->y + c->alto) << c->y;
+    }
+    // With the cards elsewhere it stands at its own place, 120 px from the bottom, across the screen.
+    const Controles::Rect g = Controles::RGranada, a = Controles::RArmaActual, o = Controles::RArmaOtra;
+    Controles::RArmaActual.y = Controles::RGranada.y = Controles::RArmaOtra.y = 10.0f;
+    Pase();
+    Controles::RGranada = g;
+    Controles::RArmaActual = a;
+    Controles::RArmaOtra = o;
+    r = Texto(kLinea);
+    ASSERT_NE(r, nullptr);
     EXPECT_TRUE(Cerca(vec2(r->rect.x, r->rect.y), vec2(0.0f, 720.0f - 120.0f * s)));
     EXPECT_TRUE(Cerca(vec2(r->rect.width, r->rect.height), vec2(1280.0f, 40.0f * s)));
-    EXPECT_EQ(r->fontSize, HUDPrueba::estilo(*hud, "pequeno").fontSize);
 }
 
 TEST_F(LineaActualizacion, FotosEnEscritorioYEnTelefono) {
