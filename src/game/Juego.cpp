@@ -30,6 +30,7 @@
 #include "world/Paleta.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 // Sections: state, start-up, frame loop, starting play, pause and leaving, reset, queries, nicknames.
@@ -247,6 +248,19 @@ void Juego::Vista() {
             r.Posicion = j->transform().position();
             r.Yaw = j->Yaw();
         }
+    // Ten times a second the play log says where each body is shown, on the wall clock that the sender's
+    // "envio" lines also carry, so two games' logs can be laid side by side.
+    float ahora = Time::now();
+    if (!eventlog::active() || ahora < proximaVista) return;
+    proximaVista = ahora + 0.1f;
+    for (const JugadorRemoto* j : JugadorRemoto::Todos())
+        if (j->Vivo() && !j->EnAvion())
+            eventlog::write("remoto_pos", {{"id", j->Id()}, {"p", j->transform().position()}, {"reloj", Pared()}});
+}
+
+double Juego::Pared() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 void Juego::EnviarEstado() {
@@ -257,6 +271,7 @@ void Juego::EnviarEstado() {
     const ::ArmaEnMano* arma = j->ArmaEnMano();
     int enMano = arma ? Tipo(arma->Def->Tipo) : -1;
     red->Enviar(MsgCliente::Estado(j->transform().position(), j->Yaw, j->Pitch, enMano, j->Anim, Time::now(), sentado));
+    if (eventlog::active()) eventlog::write("envio", {{"p", j->transform().position()}, {"reloj", Pared()}});
 }
 
 void Juego::RegistrarPosicion() {

@@ -221,6 +221,7 @@ private:
     void Empezar(const Bioma& b, bool oleadasAutomaticas); // the start shared by Solo and a campaign mission
     void EnviarEstado();                                   // the periodic "e"
     void Vista();                                          // the view of the others follows their bodies
+    static double Pared();                                 // wall-clock seconds, for lines two games compare
     void PuntosNormales(bool asesino);                     // the map's weapon points for a mode
     bool GuardarIdentidad();                               // stores nickname, colour and body; false if not saved
     void RegistrarPosicion();                              // the play log's position line, once a second
@@ -234,4 +235,5 @@ private:
     std::unique_ptr<ReglasModo> reglas; // the mode being played; null in the menu
     float proximoEnvio = 0.0f;          // game clock of the next state message
     float proximaPosicion = 0.0f;       // game clock of the next position line of the play log
+    float proximaVista = 0.0f;          // game clock of the next remote-body lines of the play log
 };

@@ -33,6 +33,13 @@ public:
         float yaw = 0.0f, pitch = 0.0f; // degrees
     };
 
+    // What the samples give for one render time.
+    struct Pose {
+        vec3 P{0.0f};                   // position
+        float yaw = 0.0f, pitch = 0.0f; // degrees
+        vec3 W{0.0f};                   // velocity, m/s
+    };
+
     // The player colour table, indexed by a colour index c as |c| modulo 8.
     static constexpr std::array<vec4, 8> Colores = {
         vec4(0.25f, 0.42f, 0.22f, 1.0f), vec4(0.62f, 0.12f, 0.10f, 1.0f), vec4(0.12f, 0.28f, 0.66f, 1.0f),
@@ -65,6 +72,9 @@ public:
     static float Ahora(float ts);
     // The replay delay, s: clamp(demora x 1.5 + 0.1, 0.15, 0.4).
     static float Retraso();
+    // The pose at render time r from samples (oldest first, at least one): the oldest before them, a
+    // braked extrapolation of at most 0.12 s past the newest, else the interpolation of the two around r.
+    static Pose PoseEn(const std::deque<Muestra>& muestras, float r);
     static float Desfase() { return desfase; } // local clock - server clock; NaN until the first snapshot
     static float Demora() { return demora; }   // smoothed network delay above the best case, s
 

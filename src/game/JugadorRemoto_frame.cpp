@@ -1,4 +1,5 @@
-// Sections: the replay frame (pose, body, footsteps, seat, capsule), death and standing up, the seat.
+// Sections: the replay frame (pose, body, footsteps, seat, capsule), the pose of the samples, death and
+// standing up, the seat.
 #include "game/JugadorRemoto.h"
 
 #include "actors/Personaje.h"
@@ -48,35 +49,9 @@ void JugadorRemoto::Frame(float dt) {
     float r = Time::now() - Retraso();
 
     // 2. Pose P, angles (yaw, pitch) and velocity W from the samples around r.
-    vec3 P{0.0f}, W{0.0f};
-    float yaw = 0.0f, pitch = 0.0f;
-    const Muestra& primera = muestras.front();
-    const Muestra& ultima = muestras.back();
-    if (muestras.size() == 1 || r <= primera.t) {
-        P = primera.p;
-        yaw = primera.yaw;
-        pitch = primera.pitch;
-    } else if (r >= ultima.t) {
-        // Past the newest sample: a short, braked extrapolation.
-        const Muestra& M = muestras[muestras.size() - 2];
-        float h = std::max(ultima.t - M.t, 0.03f);
-        W = (ultima.p - M.p) / h;
-        float e = std::min(r - ultima.t, 0.12f);
-        P = ultima.p + W * (e - 2.0f * e * e);
-        yaw = ultima.yaw;
-        pitch = ultima.pitch;
-    } else {
-        // Between two samples: a is the last one before r, at most the second newest.
-        size_t i = 0;
-        while (i + 2 < muestras.size() && muestras[i + 1].t < r) i++;
-        const Muestra& a = muestras[i];
-        const Muestra& b = muestras[i + 1];
-        float u = std::clamp((r - a.t) / std::max(b.t - a.t, 0.001f), 0.0f, 1.0f);
-        P = a.p + (b.p - a.p) * u;
-        yaw = a.yaw + Giro(a.yaw, b.yaw) * u;
-        pitch = a.pitch + Giro(a.pitch, b.pitch) * u;
-        W = (b.p - a.p) / std::max(b.t - a.t, 0.01f);
-    }
+    const Pose pose = PoseEn(muestras, r);
+    const vec3 P = pose.P, W = pose.W;
+    const float yaw = pose.yaw, pitch = pose.pitch;
     pitchVista = pitch;
 
     // 3. Position: eased when close, put there when far.
@@ -133,6 +108,40 @@ void JugadorRemoto::Frame(float dt) {
     }
 }
 
+// --- The pose of the samples ---
+JugadorRemoto::Pose JugadorRemoto::PoseEn(const std::deque<Muestra>& muestras, float r) {
+    Pose q;
+    const Muestra& primera = muestras.front();
+    const Muestra& ultima = muestras.back();
+    if (muestras.size() == 1 || r <= primera.t) {
+        q.P = primera.p;
+        q.yaw = primera.yaw;
+        q.pitch = primera.pitch;
+    } else if (r >= ultima.t) {
+        // Past the newest sample: a short, braked extrapolation.
+        const Muestra& M = muestras[muestras.size() - 2];
+        float h = std::max(ultima.t - M.t, 0.03f);
+        q.W = (ultima.p - M.p) / h;
+        float e = std::min(r - ultima.t, 0.12f);
+        q.P = ultima.p + q.W * (e - 2.0f * e * e);
+        q.yaw = ultima.yaw;
+        q.pitch = ultima.pitch;
+    } else {
+        // Between two samples: a is the last one before r, at most the second newest.
+        size_t i = 0;
+        while (i + 2 < muestras.size() && muestras[i + 1].t < r) i++;
+        const Muestra& a = muestras[i];
+        const Muestra& b = muestras[i + 1];
+        float u = std::clamp((r - a.t) / std::max(b.t - a.t, 0.001f), 0.0f, 1.0f);
+        q.P = a.p + (b.p - a.p) * u;
+        q.yaw = a.yaw + Giro(a.yaw, b.yaw) * u;
+        q.pitch = a.pitch + Giro(a.pitch, b.pitch) * u;
+        q.W = (b.p - a.p) / std::max(b.t - a.t, 0.01f);
+    }
+    return q;
+}
+
+// --- Footsteps ---
 void JugadorRemoto::Pasos(float s, float dt) {
     if (s <= 1.2f || Agachado || !vivo) return;
     distPaso += dt * s;

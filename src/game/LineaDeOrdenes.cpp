@@ -117,6 +117,7 @@ void Declarar(CommandLine& cl) {
     cl.option("microfono", "FILE", "usar el sonido FILE (WAV u OGG) como micrófono: se oye al hablar, en bucle");
     cl.option("grabar-mezcla", "FILE.wav", "con --sin-ventana: escribir en FILE.wav lo que suena en el juego");
     cl.flag("sin-musica", "sin música ni ambiente: solo se oyen las voces y los efectos");
+    cl.option("latencia", "MS[:VAR]", "retener cada mensaje recibido MS milisegundos, ± VAR % (red lenta de prueba)");
     cl.option("exportar-sonidos", "DIR", "escribir cada sonido sintetizado como WAV (mono, 22050 Hz) en DIR y salir");
     cl.flag("help", "mostrar esta ayuda");
 }
@@ -254,6 +255,41 @@ bool LeerJuego(const CommandLine& cl, OpcionesJuego& opciones, std::string& erro
         opciones.mezcla = *v;
     }
     opciones.sinMusica = cl.has("sin-musica");
+    if (auto v = cl.value("latencia")) {
+        float ms = 0.0f, variacion = 0.0f;
+        if (!LeerLatencia(*v, ms, variacion)) {
+            error = "--latencia espera MS o MS:VARIACION (0 a 5000 ms, 0 a 100 %)";
+            return false;
+        }
+        opciones.latencia = ms;
+        opciones.variacionLatencia = variacion;
+    }
+    return true;
+}
+
+bool LeerLatencia(const std::string& texto, float& ms, float& variacion) {
+    // Plain decimal numbers only: no sign, no exponent, no spaces.
+    auto numero = [](const std::string& t, float& v) {
+        if (t.empty() || t.size() > 12) return false;
+        int puntos = 0;
+        for (char c : t) {
+            if (c == '.')
+                puntos++;
+            else if (c < '0' || c > '9')
+                return false;
+        }
+        if (puntos > 1 || t == ".") return false;
+        // from_chars reads the point whatever the locale says.
+        auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        return ec == std::errc() && fin == t.data() + t.size();
+    };
+    size_t dos = texto.find(':');
+    float m = 0.0f, var = 0.0f;
+    if (!numero(texto.substr(0, dos), m)) return false;
+    if (dos != std::string::npos && !numero(texto.substr(dos + 1), var)) return false;
+    if (m > 5000.0f || var > 100.0f) return false;
+    ms = m;
+    variacion = var;
     return true;
 }
 
@@ -280,6 +316,10 @@ bool Preparar(const OpcionesJuego& opciones, std::string& error) {
         Scene::create("Mezcla").add<GrabacionMezcla>().Ruta = *opciones.mezcla;
     }
     if (opciones.sinMusica) Scene::create("SinMusica").add<MusicaCallada>();
+    if (opciones.latencia) {
+        Red::RetardoMs = *opciones.latencia;
+        Red::RetardoVariacion = opciones.variacionLatencia;
+    }
     return true;
 }
 

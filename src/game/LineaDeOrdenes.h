@@ -27,12 +27,16 @@ struct OpcionesJuego {
     std::optional<std::string> microfono;           // a sound file (WAV or OGG) played as the first microphone
     std::optional<std::string> mezcla;              // where a headless run writes what its mixer played (WAV)
     bool sinMusica = false;                         // the music and the ambience stay stopped
+    std::optional<float> latencia;                  // ms every received text is held (tests of a slow link)
+    float variacionLatencia = 0.0f;                 // percent of it, 0-100
 };
 
 // Declares every flag the game understands.
 void Declarar(CommandLine& cl);
 // What was wrong with the arguments, in the game's words.
 std::string Problema(const CommandLine::Problem& p);
+// "MS" or "MS:VARIACION" of --latencia: 0-5000 ms, 0-100 %; false for anything else.
+bool LeerLatencia(const std::string& texto, float& ms, float& variacion);
 // A service base address the game can use: http:// or https:// with a host, printable, at most 2 KB; the
 // empty text (the built-in server) too. The reason otherwise.
 std::optional<std::string> ErrorServidor(const std::string& url);

@@ -7,12 +7,15 @@
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
 #include "platform/util/Log.h"
+#include "platform/util/Random.h"
 #include "platform/util/Uri.h"
 #include "reglas/Limites.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 // Sections: state, the loops, address, connecting, the drain, room counts.
 
@@ -214,6 +217,8 @@ void Red::Cerrar() {
     entrada = std::make_shared<Cola>();
     salida = std::make_shared<Cola>();
     haySalida = std::make_shared<net::IoSemaphore>(0);
+    retenidos.clear();
+    ultimaEntrega = 0.0f;
 }
 
 bool Red::Conectado() const {
@@ -231,12 +236,33 @@ void Red::update(float) {
 }
 
 void Red::Vaciar() {
+    Retener();
+    float ahora = Time::unscaledNow();
     for (int n = 0; n < MaxPorFotograma; n++) {
         std::shared_ptr<Cola> cola = entrada; // a handler may close the link and replace the queue
-        auto texto = cola->tryPop();
+        std::optional<std::string> texto;
+        if (RetardoMs > 0.0f) {
+            if (retenidos.empty() || retenidos.front().first > ahora) return;
+            texto = std::move(retenidos.front().second);
+            retenidos.pop_front();
+        } else {
+            texto = cola->tryPop();
+        }
         if (!texto) return;
         Entregar(*texto);
         if (cola != entrada) return; // the link was closed by that message
+    }
+}
+
+void Red::Retener() {
+    if (RetardoMs <= 0.0f) return;
+    static Random azar(0x7e7a12u);
+    float ahora = Time::unscaledNow();
+    float v = std::clamp(RetardoVariacion, 0.0f, 100.0f) / 100.0f;
+    while (auto texto = entrada->tryPop()) {
+        float demora = RetardoMs / 1000.0f * (1.0f + azar.range(-v, v));
+        ultimaEntrega = std::max(ahora + demora, ultimaEntrega);
+        retenidos.emplace_back(ultimaEntrega, std::move(*texto));
     }
 }
 

@@ -7,9 +7,11 @@
 #include "platform/net/Tasks.h"
 #include "platform/scene/Component.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class WebSocketClient;
 
@@ -53,6 +55,12 @@ public:
 
     Receptor* Destino = nullptr; // null: the match controller
 
+    // A receive delay added on this side of the socket, for trying the game over a slow link: every text is
+    // held RetardoMs milliseconds, plus or minus up to RetardoVariacion percent of that, before the drain hands it on.
+    // Texts keep their order, as on the socket itself, so a late one holds up those behind it.
+    static inline float RetardoMs = 0.0f;        // 0: texts are handed on the frame they arrive
+    static inline float RetardoVariacion = 0.0f; // percent of RetardoMs, 0-100
+
     // The built-in server's base address, started on first use; set by the program that embeds it, unset (no
     // built-in server) in tests. Empty when it could not start.
     static inline std::function<std::string()> ServidorIntegrado;
@@ -73,6 +81,7 @@ private:
     void Continuar(); // the connection attempt's continuation, once it finished
     void Vaciar();    // the per-frame drain of entrada
     void SondearSalas();
+    void Retener(); // moves what arrived into retenidos, each with its time of delivery
 
     std::shared_ptr<WebSocketClient> ws;                        // the current socket; null when closed
     std::shared_ptr<net::CancellationSource> cts;               // cancels both loops of ws
@@ -80,6 +89,8 @@ private:
     std::shared_ptr<net::ConcurrentQueue<std::string>> salida;  // texts to send (main -> I/O thread)
     std::shared_ptr<net::IoSemaphore> haySalida;                // one count per queued text
     bool intentando = false;                                    // an attempt on ws has not reported yet
+    std::deque<std::pair<float, std::string>> retenidos;        // held texts and their unscaled delivery time
+    float ultimaEntrega = 0.0f;                                 // unscaled time of the newest held text
 
     bool sondeo = false;          // ConsultarSalas was called
     bool consultando = false;     // a room-count request is in flight
