@@ -103,7 +103,8 @@ bool Jugador::PasoVehiculo(float dt) {
             if (v && sentado) {
                 Transform& t = v->Objeto().transform();
                 vec3 p = t.position() - t.right() * (0.5f * v->Tamano.x + 1.0f);
-                if (Mundo::I) p = Mundo::I->Suelo(p.x, p.z);
+                // On the terrain, or on whatever the vehicle stands on above it (a bridge, a platform).
+                if (Mundo::I) p.y = std::max(Mundo::I->Altura(p.x, p.z), t.position().y);
                 j.transform().setPosition(p + vec3(0.0f, 0.1f, 0.0f));
                 j.transform().setRotation(math::euler(0.0f, j.Yaw, 0.0f));
             }
