@@ -303,6 +303,7 @@ void Vehiculo::QuitarTodos() {
         // Gone from the lists now, so a new world's vehicles take their indexes at once.
         v->LoManejoYo = false;
         v->Indice = -1;
+        v->Dano = 2; // never offered again before it goes
         Scene::destroy(v->object());
     }
 }
