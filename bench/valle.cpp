@@ -5,7 +5,9 @@
 //
 // Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal), bloom (high level only).
 // ESCALA=1 draws at that render scale (else the one the game starts with on this machine); SIN_LOTES=1 leaves the world
-// unbatched.
+// unbatched. On a loaded machine LP_NUM_THREADS=0 makes llvmpipe rasterise on the calling thread: trabajo_ms then
+// holds the frame's work without the waits of its worker threads, steady enough to compare two builds (the per-pass
+// GPU times then all fall in the pass that flushes).
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
