@@ -3,10 +3,15 @@
 // Sections: welcome and snapshot, messages, phases, loot, new round, the plane, spectator.
 #include "game/ReglasBatalla.h"
 
+#include "actors/Avion.h"
+#include "actors/ZonaVisual.h"
 #include "game/Juego.h"
+#include "game/JugadorRemoto.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
+#include "platform/util/EventLog.h"
 #include "player/Jugador.h"
 #include "player/Mando.h"
 #include "player/Proyectil.h"
@@ -16,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 ReglasBatalla::~ReglasBatalla() {
     QuitarBotin();
@@ -37,8 +41,10 @@ void ReglasBatalla::Hola(const MsgHola& m) {
 }
 
 void ReglasBatalla::Estado(const MsgEstado& m) {
-    // Players standing, the zone, who is still in the plane or under a parachute.
+    // Players standing and the zone; who rides the plane or hangs under a parachute is the match's (remote players).
     Quedan = m.quedan;
+    bool habia = HayZona;
+    int faseAntes = ZonaFase;
     HayZona = m.zona.has_value();
     if (m.zona) {
         ZonaActual = m.zona->Actual;
@@ -46,20 +52,33 @@ void ReglasBatalla::Estado(const MsgEstado& m) {
         ZonaSegundos = m.zona->Segundos;
         ZonaCerrando = m.zona->Cerrando;
         ZonaFase = m.zona->Fase;
+        if (!habia || faseAntes != ZonaFase)
+            eventlog::write("zona", {{"fase", ZonaFase},
+                                     {"x", ZonaActual.x},
+                                     {"z", ZonaActual.y},
+                                     {"radio", ZonaActual.z},
+                                     {"sx", ZonaSiguiente.x},
+                                     {"sz", ZonaSiguiente.y},
+                                     {"sradio", ZonaSiguiente.z}});
     }
-    // TODO(zone and flag markers): ZonaVisual shows both circles, or hides.
-    std::set<int> avion, paracaidas;
-    if (m.av) avion.insert(m.av->begin(), m.av->end());
-    if (m.pc) paracaidas.insert(m.pc->begin(), m.pc->end());
+    if (ZonaVisual* z = ZonaVisual::I) {
+        if (HayZona)
+            z->Poner(ZonaActual, ZonaSiguiente);
+        else
+            z->Ocultar();
+    }
+    // The overlay's plain view of the others still reads who rides the plane or hangs under a parachute.
+    std::vector<int> avion = m.av.value_or(std::vector<int>{}), paracaidas = m.pc.value_or(std::vector<int>{});
     for (RemotoEstado& r : juego.Remotos) {
-        r.EnAvion = avion.count(r.Id) > 0;
-        r.ConParacaidas = paracaidas.count(r.Id) > 0 && !r.EnAvion;
+        r.EnAvion = std::find(avion.begin(), avion.end(), r.Id) != avion.end();
+        r.ConParacaidas = !r.EnAvion && std::find(paracaidas.begin(), paracaidas.end(), r.Id) != paracaidas.end();
     }
 }
 
 void ReglasBatalla::MuertePropia(const MsgMuerte& m) {
     MiPuesto = m.puesto;
     espectado = 0;
+    eventlog::write("puesto", {{"puesto", MiPuesto}, {"asesino", m.k}, {"arma", m.a}});
 }
 
 // --- Messages ---
@@ -71,9 +90,7 @@ bool ReglasBatalla::Mensaje(const std::string& tipo, const MensajeServidor& m) {
     } else if (tipo == "salta") {
         // The server pushes the player out at its point; no "saltar" goes back.
         Jugador* j = Jugador::I;
-        if (j && j->EnAvion())
-            // TODO(drop plane and parachute): the free fall and parachute take over here (SaltarDelAvion).
-            j->Reiniciar(Msg::V(std::get<MsgSalta>(m).p), j->Yaw, false);
+        if (j && j->EnAvion()) j->Caida.Salto = Msg::V(std::get<MsgSalta>(m).p);
     } else {
         return false;
     }
@@ -98,6 +115,7 @@ void ReglasBatalla::Fase(const MsgFase& m) {
         juego.InicioPartida = Time::now();
     }
     // 3. Whatever the phase, it is shown as named.
+    if (f != FaseBR) eventlog::write("fase", {{"fase", f}, {"seg", m.seg}, {"dur", avionDur}, {"alto", avionAlto}});
     FaseBR = f;
 }
 
@@ -132,7 +150,7 @@ void ReglasBatalla::NuevaRonda() {
     MiPuesto = 0;
     avionEnRuta = false;
     HayZona = false;
-    // TODO(zone and flag markers): hide the zone marker.
+    if (ZonaVisual* z = ZonaVisual::I) z->Ocultar();
     Proyectil::Limpiar();
     Recogible::Limpiar();
 }
@@ -140,24 +158,37 @@ void ReglasBatalla::NuevaRonda() {
 // --- The plane ---
 void ReglasBatalla::AntesDelJugador(float) {
     MoverAvion();
+    // The parachute is only open in the air: a death or a respawn under it leaves it behind.
+    if (Jugador* j = Jugador::I)
+        if (Object* p = j->Caida.Paracaidas.get(); p && (!j->Vivo() || j->FaseAire != Jugador::Aire::Paracaidas))
+            p->setActive(false);
 }
 
 void ReglasBatalla::MoverAvion() {
     float ahora = Time::now();
     Jugador* j = Jugador::I;
     bool aBordo = j && j->EnAvion();
+    auto mostrar = [&] {
+        AvionVisible = true;
+        if (Avion* a = Avion::I) a->Poner(AvionPos, AvionRumbo);
+        if (j) {
+            j->Caida.Avion = AvionPos;
+            j->Caida.PuedeSaltar = PuedeSaltar();
+        }
+    };
     // 1. Waiting (or between matches while aboard): the plane circles the map.
     if (FaseBR == "espera" || (FaseBR.empty() && aBordo)) {
         float a = ahora * 0.11f;
         AvionPos = vec3(150.0f * std::cos(a), avionAlto, 150.0f * std::sin(a));
         AvionRumbo = vec3(-std::sin(a), 0.0f, std::cos(a));
-        AvionVisible = true;
-        // TODO(drop plane and parachute): Avion::I takes AvionPos and AvionRumbo.
+        mostrar();
         return;
     }
     // 3. No route: hidden.
     if (!avionEnRuta) {
         AvionVisible = false;
+        if (Avion* a = Avion::I) a->Ocultar();
+        if (j) j->Caida.PuedeSaltar = false;
         return;
     }
     // 2. Along the route, and a little beyond its end.
@@ -166,13 +197,18 @@ void ReglasBatalla::MoverAvion() {
     vec2 xz = avionA + d * u;
     AvionPos = vec3(xz.x, avionAlto, xz.y);
     if (glm::length(d) > 0.0f) AvionRumbo = glm::normalize(vec3(d.x, 0.0f, d.y));
-    AvionVisible = u <= 1.25f;
+    if (u <= 1.25f) {
+        mostrar();
+    } else {
+        AvionVisible = false;
+        if (Avion* a = Avion::I) a->Ocultar();
+        if (j) j->Caida.Avion = AvionPos;
+    }
     // Whoever is still aboard at the end is pushed out 3 m below the plane; also past the 1.25 mark, or a
-    // player who missed that moment would ride an invisible plane forever.
-    if (u >= 1.0f && aBordo) {
-        // TODO(drop plane and parachute): the free fall and parachute take over here (SaltarDelAvion); until
-        //                                 then the player drops from the jump point on foot.
-        j->Reiniciar(AvionPos - vec3(0.0f, 3.0f, 0.0f), j->Yaw, false);
+    // player who missed that moment would ride an invisible plane forever. The player's step makes the
+    // jump in this frame; it cannot fail while the player is aboard.
+    if (u >= 1.0f && aBordo && !j->Caida.Salto) {
+        j->Caida.Salto = AvionPos - vec3(0.0f, 3.0f, 0.0f);
         juego.SaltoPropio();
     }
 }
@@ -196,15 +232,32 @@ bool ReglasBatalla::CamaraPropia() const {
 }
 
 void ReglasBatalla::DespuesDelJugador(float dt, const Mando& mando) {
-    if (DebeEspectar()) Espectar(dt, mando);
+    // The player's own jump by the button is reported once.
+    if (Jugador* j = Jugador::I; j && j->Caida.SaltoPropio) {
+        j->Caida.SaltoPropio = false;
+        juego.SaltoPropio();
+    }
+    if (DebeEspectar())
+        Espectar(dt, mando);
+    else {
+        Espectando.reset();
+        espectandoAntes = false;
+    }
 }
 
 void ReglasBatalla::Espectar(float dt, const Mando& mando) {
+    Camera* cam = Jugador::I ? Jugador::I->Cam : nullptr;
+    if (cam && !espectandoAntes) {
+        // The camera starts from where the player's view was.
+        CamaraPos = cam->transform().position();
+    }
+    espectandoAntes = true;
+
     // 1. Living players outside the plane, by id; the change-weapon control moves on to the next.
-    std::vector<const RemotoEstado*> candidatos;
-    for (const RemotoEstado& r : juego.Remotos)
-        if (r.Vivo && !r.EnAvion) candidatos.push_back(&r);
-    std::sort(candidatos.begin(), candidatos.end(), [](auto* a, auto* b) { return a->Id < b->Id; });
+    std::vector<const JugadorRemoto*> candidatos;
+    for (const JugadorRemoto* r : JugadorRemoto::Todos())
+        if (r->Vivo() && !r->EnAvion()) candidatos.push_back(r);
+    std::sort(candidatos.begin(), candidatos.end(), [](auto* a, auto* b) { return a->Id() < b->Id(); });
     if (mando.CambiarArma) espectado++;
 
     // 2. Nobody to watch: over the zone, looking at its centre.
@@ -216,20 +269,28 @@ void ReglasBatalla::Espectar(float dt, const Mando& mando) {
             CamaraPos += (meta - CamaraPos) * std::clamp(0.8f * dt, 0.0f, 1.0f);
         }
         CamaraMira = centro;
-        // TODO(battle royale): the player's camera takes CamaraPos and looks at CamaraMira.
+        if (cam) {
+            cam->transform().setPosition(CamaraPos);
+            cam->transform().setRotation(math::lookRotation(CamaraMira - CamaraPos, math::kUp));
+        }
         return;
     }
 
     // 3. Behind the watched player, 5.5 m back along his heading and 2.8 m up.
     int n = static_cast<int>(candidatos.size());
-    const RemotoEstado& r = *candidatos[static_cast<size_t>(((n + espectado % n) % n))];
+    const JugadorRemoto& r = *candidatos[static_cast<size_t>(((n + espectado % n) % n))];
     Espectando = r.Apodo;
-    float yaw = r.Yaw * math::kDeg2Rad;
-    vec3 meta = r.Posicion - vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * 5.5f + vec3(0.0f, 2.8f, 0.0f);
+    float yaw = r.Yaw() * math::kDeg2Rad;
+    vec3 pie = r.Base();
+    vec3 meta = pie - vec3(std::sin(yaw), 0.0f, std::cos(yaw)) * 5.5f + vec3(0.0f, 2.8f, 0.0f);
     if (glm::length(meta - CamaraPos) <= 30.0f)
         CamaraPos += (meta - CamaraPos) * std::clamp(5.0f * dt, 0.0f, 1.0f);
     else
         CamaraPos = meta;
-    CamaraMira = r.Posicion + vec3(0.0f, 1.4f, 0.0f);
-    // TODO(battle royale): the camera turns toward CamaraMira by a spherical step of 8 x dt.
+    CamaraMira = pie + vec3(0.0f, 1.4f, 0.0f);
+    if (cam) {
+        Transform& t = cam->transform();
+        t.setPosition(CamaraPos);
+        t.setRotation(math::slerp(t.rotation(), math::lookRotation(CamaraMira - CamaraPos, math::kUp), 8.0f * dt));
+    }
 }

@@ -57,5 +57,6 @@ private:
     float avionDur = 14.0f;
     float avionInicio = 0.0f; // game clock at which the plane was at avionA
     bool avionEnRuta = false;
-    int espectado = 0; // index of the watched player among the candidates
+    int espectado = 0;            // index of the watched player among the candidates
+    bool espectandoAntes = false; // the spectator camera ran in an earlier frame of this death
 };
