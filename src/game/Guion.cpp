@@ -68,14 +68,19 @@ std::string LeerOrden(const std::vector<std::string>& w, Guion::Orden& o) {
         }
         if (n != 4) return "raton espera mover DX DY, o izquierdo|derecho|medio abajo|arriba";
         o.Que = Guion::Tipo::RatonBoton;
-        if (w[2] == "izquierdo")
+        if (w[2] == "atras") {
+            // The devices deliver the back side button as the back key, and so does the script.
+            o.Que = Guion::Tipo::Tecla;
+            o.Tecla = Key::Escape;
+        } else if (w[2] == "izquierdo") {
             o.Boton = MouseButton::Left;
-        else if (w[2] == "derecho")
+        } else if (w[2] == "derecho") {
             o.Boton = MouseButton::Right;
-        else if (w[2] == "medio")
+        } else if (w[2] == "medio") {
             o.Boton = MouseButton::Middle;
-        else
+        } else {
             return "botón del ratón desconocido \"" + w[2] + "\"";
+        }
         if (!AbajoArriba(w[3], o.Abajo)) return "raton " + w[2] + " espera abajo o arriba";
         return "";
     }

@@ -4,6 +4,7 @@
 //   T tecla NOMBRE abajo|arriba        SDL key names: w, space, left shift...
 //   T raton mover DX DY                pixels
 //   T raton izquierdo|derecho|medio abajo|arriba
+//   T raton atras abajo|arriba         the back side button: the back key, as Escape
 //   T rueda N                          clicks, positive away from the player
 //   T toque ID abajo|mueve|arriba X Y  X, Y as fractions 0..1 of the screen
 //   T captura FILE.png                 the frame's picture, once drawn
@@ -51,14 +52,16 @@ public:
 
     std::vector<Orden> Ordenes; // what is left to do, in time order
 
+    // Runs one order now, as update does when its time comes: input goes in through the devices' path, so it
+    // counts for this frame when it runs before anything reads the input.
+    void Ejecutar(const Orden& o);
+
 protected:
     void awake() override;
     void update(float dt) override;
     void onDestroy() override;
 
 private:
-    void Ejecutar(const Orden& o);
-
     size_t siguiente = 0;              // next order to run
     std::vector<std::string> capturas; // pictures to write once this frame is drawn
 };

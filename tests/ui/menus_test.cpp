@@ -1,7 +1,9 @@
 // The menus, the nickname and operator screens and the match screens with the whole game headless: one
 // path from a fresh data folder to a paused Solo game and back, by mouse, by keyboard and by touch; then the
 // labels, transitions and refusals that matter.
+#include "game/Guion.h"
 #include "game/Red.h"
+#include "platform/scene/Time.h"
 #include "platform/util/Format.h"
 #include "player/Jugador.h"
 #include "ui/Graficos.h"
@@ -113,21 +115,35 @@ TEST_P(PorDispositivo, FromAFreshFolderToSoloAndBackWithOneDevice) {
     ASSERT_TRUE(Elegir("DEFENSA EN SOLITARIO", d));
     Fotograma();
     ASSERT_EQ(juego->estado, Juego::Estado::Jugando);
+    // The mouse's back side button, pressed and released as a script does it, before anything reads the
+    // frame's input (the pointer is captured during play on a desktop, so this is the mouse's way to the
+    // pause and back).
+    Guion* guion = nullptr;
+    auto atras = [&] {
+        if (!guion) guion = &Scene::create("Guion").add<Guion>();
+        std::vector<Guion::Orden> ordenes;
+        std::string error;
+        ASSERT_TRUE(Guion::Leer("0 raton atras abajo\n0 raton atras arriba", ordenes, error)) << error;
+        Fotograma([&] {
+            for (const Guion::Orden& o : ordenes) guion->Ejecutar(o);
+        });
+    };
     auto pausar = [&] {
-        if (d == Dispositivo::Teclado) {
+        if (d == Dispositivo::Teclado)
             Tecla(Key::Escape);
-        } else if (d == Dispositivo::Tactil) {
+        else if (d == Dispositivo::Tactil)
             Tocar(Controles::BPausa.centro, d);
-        } else {
-            // The mouse has no pause control of its own during play on a desktop.
-            juego->Pausar();
-        }
+        else
+            atras();
         Fotograma();
         ASSERT_EQ(juego->estado, Juego::Estado::Pausa);
     };
     pausar();
     ASSERT_NE(Texto("OPERACIÓN EN PAUSA"), nullptr);
-    ASSERT_TRUE(Elegir("VOLVER AL COMBATE", d));
+    if (d == Dispositivo::Raton)
+        atras();
+    else
+        ASSERT_TRUE(Elegir("VOLVER AL COMBATE", d));
     Fotograma();
     EXPECT_EQ(juego->estado, Juego::Estado::Jugando);
     pausar();

@@ -139,6 +139,13 @@ void pumpEvents() {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            // The mouse's back side button is the back key, as Escape and Android's back are: menus go
+            // back and play pauses with it, so a mouse alone reaches the pause while the cursor is captured.
+            if (e.button.button == SDL_BUTTON_X1) {
+                if (e.type == SDL_MOUSEBUTTONDOWN) Input::pressKey(Key::Escape);
+                else Input::releaseKey(Key::Escape);
+                break;
+            }
             vec2 p = vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * s.dpiScale;
             if (e.type == SDL_MOUSEBUTTONDOWN) Input::pressMouse(mapButton(e.button.button), p);
             else Input::releaseMouse(mapButton(e.button.button), p);
