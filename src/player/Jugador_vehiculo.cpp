@@ -279,7 +279,8 @@ bool Jugador::PasoVehiculo(float dt) {
         else
             Vehiculo = -1;
     }
-    if (!Vivo()) return false;
+    // A dead player, or a call that only settles the seat, goes no further.
+    if (!Vivo() || dt <= 0.0f) return EnVehiculo();
 
     // 2. Driving: the vehicle button gets out, anything else drives.
     if (EnVehiculo()) {
@@ -306,7 +307,7 @@ bool Jugador::PasoVehiculo(float dt) {
     return false;
 }
 
-// A dead driver leaves: the driving step puts him out without a request.
+// A dead (or respawning) driver leaves: the driving step's first part puts him out without a request.
 void Jugador::BajarMuerto() {
     Vehiculo = -1;
     PasoVehiculo(0.0f);
