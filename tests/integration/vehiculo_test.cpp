@@ -1,6 +1,7 @@
 // Driving in the real frame loop of a Solo game, on the flat test floor: getting in with E, the throttle up
 // to the humvee's top speed with the body following the player, steering that needs speed, a wall that bounces
 // the vehicle back, and getting out beside the driver's door with the walking shape back.
+#include "actors/Enemigo.h"
 #include "actors/Vehiculo.h"
 #include "platform/render/Camera.h"
 
@@ -79,6 +80,25 @@ TEST_F(VehiculoPrueba, UnMuroLoHaceRebotar) {
     Mantener({Key::W}, 3.0f, [&](int) { minima = std::min(minima, v->Velocidad); });
     EXPECT_LT(minima, -0.5f); // bounced back
     EXPECT_LT(Pos().z, 20.0f);
+}
+
+TEST_F(VehiculoPrueba, AtropellaAUnAlienSoloPorEncimaDe4MetrosPorSegundo) {
+    Pulsar(Key::E);
+    ASSERT_TRUE(jugador->EnVehiculo());
+    Ref<Object> alien = &Enemigo::Crear(0, vec3(0.0f, Suelo, 40.0f), 1).object();
+    // The alien stands in the road 2.5 m ahead all the while the vehicle speeds up from rest.
+    float velocidad = 0.0f, alMorir = -1.0f;
+    Mantener({Key::W}, 2.5f, [&](int) {
+        Enemigo* x = alien.get() ? alien.get()->get<Enemigo>() : nullptr;
+        if (!x || !x->Vivo()) {
+            if (alMorir < 0.0f) alMorir = velocidad;
+            return;
+        }
+        x->transform().setPosition(Pos() + vec3(0.0f, 0.0f, 2.5f));
+        velocidad = v->Velocidad;
+    });
+    EXPECT_GT(alMorir, 3.5f);
+    EXPECT_LT(alMorir, 5.0f);
 }
 
 } // namespace
