@@ -216,7 +216,8 @@ void ReglasEscolta::DispararBot(Sala& sala, Sala::Jugador& b, float d) {
         return;
     }
     m.EnCargador--;
-    m.ProximoTiro = ahora + arma.Cadencia + (arma.Automatica ? 0.0f : 0.15f);
+    // Short bursts with pauses between them: a person walking among his escort is not an easy target.
+    m.ProximoTiro = ahora + arma.Cadencia + (sala.Azar().value() < 0.3f ? sala.Azar().range(0.5f, 1.2f) : 0.0f);
     // He is a slow, upright target: most shots land close in, fewer far away.
     const float acierto = std::clamp(1.1f - d / 40.0f, 0.2f, 0.85f);
     const bool da = sala.Azar().value() < acierto;
@@ -226,7 +227,7 @@ void ReglasEscolta::DispararBot(Sala& sala, Sala::Jugador& b, float d) {
         fin += vec3(sala.Azar().range(-1.5f, 1.5f), sala.Azar().range(-0.6f, 1.2f), sala.Azar().range(-1.5f, 1.5f));
     for (const auto& o : sala.Lista())
         if (!o->Bot) sala.Hacia().A(o->Id, MsgServidor::Tiro(b.Id, b.Arma, boca, fin));
-    if (da) Herir(sala, b, arma.Dano * static_cast<float>(std::max(1, arma.Perdigones)) * 0.6f, b.Arma, false);
+    if (da) Herir(sala, b, arma.Dano * static_cast<float>(std::max(1, arma.Perdigones)) * 0.35f, b.Arma, false);
 }
 
 std::unique_ptr<ReglasSala> CrearReglasEscolta() {
