@@ -23,7 +23,10 @@
 #include <cmath>
 
 ReglasBatalla::~ReglasBatalla() {
+    // The plane and the zone marker live for the program; outside battle royale they hide.
     QuitarBotin();
+    if (Avion* a = Avion::I) a->Ocultar();
+    if (ZonaVisual* z = ZonaVisual::I) z->Ocultar();
 }
 
 // --- Welcome and snapshot ---
