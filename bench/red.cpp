@@ -2,10 +2,10 @@
 // 10 vehicles) and writing one state message. The bare JSON parse of the same snapshot is the baseline.
 #include "actors/Enemigo.h"
 #include "game/Juego.h"
-#include "platform/util/Json.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
+#include "platform/util/Json.h"
 #include "reglas/Limites.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
@@ -57,7 +57,7 @@ std::string Lista() {
            "],\"bajas\":[" + ceros + "],\"muertes\":[" + ceros + "],\"puntos\":[" + ceros + "]}";
 }
 
-// A match controller in a welcomed cooperative match with the room's roster and vehicles.
+// A match controller in a welcomed cooperative match with the room's roster and the valley's vehicles.
 Juego& Partida() {
     static Juego* juego = [] {
         auto dir = std::filesystem::temp_directory_path() / ("tarvok-bench-red-" + std::to_string(::getpid()));
@@ -67,7 +67,6 @@ Juego& Partida() {
         j->EmpezarModo(Juego::Modo::Coop);
         j->estado = Juego::Estado::Jugando;
         j->MiId = 1;
-        j->Vehiculos.resize(10);
         j->Mensaje(Lista());
         return j;
     }();

@@ -247,4 +247,8 @@ std::unique_ptr<ReglasSala> CrearReglasBandera() {
     return std::make_unique<ReglasBandera>();
 }
 
+bool ReglasBandera::Gano(const Sala& sala, const Sala::Jugador& j, int ganador) const {
+    return Equipos::DelEquipoGanador(sala, j, ganador);
+}
+
 } // namespace servidor

@@ -30,6 +30,7 @@ public:
     void Unido(Sala& sala, Sala::Jugador& j) override;
     void Salido(Sala& sala, int id) override;
     void Hola(const Sala& sala, const Sala::Jugador& j, MsgServidor::HolaModo& extra) override;
+    bool Gano(const Sala& sala, const Sala::Jugador& j, int ganador) const override;
     bool Aparicion(Sala& sala, const Sala::Jugador& j, vec3& p, float& yaw) override;
     void Paso(Sala& sala, float dt) override;
     void Estado(const Sala& sala, MsgServidor::Instantanea& s) override;

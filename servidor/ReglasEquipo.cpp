@@ -86,4 +86,9 @@ void Caminar(Sala& sala, Sala::Jugador& b, vec3 destino, float velocidad, float 
     b.Muestra = sala.Reloj();
 }
 
+bool DelEquipoGanador(const Sala& sala, const Sala::Jugador& j, int ganador) {
+    const Sala::Jugador* g = sala.Buscar(ganador);
+    return g && g->Equipo >= 0 && j.Equipo == g->Equipo;
+}
+
 } // namespace servidor::Equipos

@@ -32,6 +32,9 @@ vec3 AlrededorDe(Sala& sala, vec3 centro, vec3 hacia, float& yaw);
 // One tick of a bot walking (or running) toward destino on its own, stance and heading included.
 void Caminar(Sala& sala, Sala::Jugador& b, vec3 destino, float velocidad, float dt);
 float YawHacia(vec3 desde, vec3 hacia); // degrees, 0 along +z
+// A team's round is won by the whole team: j shares the win of `ganador` (the team's best, whom the round's
+// end names) when both are on the same team.
+bool DelEquipoGanador(const Sala& sala, const Sala::Jugador& j, int ganador);
 
 } // namespace Equipos
 } // namespace servidor

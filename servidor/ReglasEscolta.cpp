@@ -234,4 +234,8 @@ std::unique_ptr<ReglasSala> CrearReglasEscolta() {
     return std::make_unique<ReglasEscolta>();
 }
 
+bool ReglasEscolta::Gano(const Sala& sala, const Sala::Jugador& j, int ganador) const {
+    return Equipos::DelEquipoGanador(sala, j, ganador);
+}
+
 } // namespace servidor

@@ -31,6 +31,7 @@ public:
     void Iniciar(Sala& sala) override;
     void Unido(Sala& sala, Sala::Jugador& j) override;
     void Hola(const Sala& sala, const Sala::Jugador& j, MsgServidor::HolaModo& extra) override;
+    bool Gano(const Sala& sala, const Sala::Jugador& j, int ganador) const override;
     bool Aparicion(Sala& sala, const Sala::Jugador& j, vec3& p, float& yaw) override;
     bool Recibir(Sala& sala, Sala::Jugador& j, const MsgCliente::MensajeCliente& m) override;
     void Paso(Sala& sala, float dt) override;

@@ -55,6 +55,8 @@ public:
     virtual bool ConReloj() const { return true; }
     // A new round began: scores cleared and everybody respawned.
     virtual void NuevaRonda(Sala&) {}
+    // Whether j counts as a winner of the round that `ganador` won (the winner's whole team, in team modes).
+    virtual bool Gano(const Sala&, const Sala::Jugador&, int /*ganador*/) const { return false; }
     // A bot's turn; true when the mode steered it this tick, and the room's own brain then skips it.
     virtual bool PensarBot(Sala&, Sala::Jugador&, float /*dt*/) { return false; }
     // A place for a bot with nobody in sight to walk to; false leaves it to the room.

@@ -269,7 +269,8 @@ void Sala::Experiencia(int ganador) {
             p.Bajas = j->Bajas;
         p.Oleadas = j->Oleadas;
         p.Segundos = reloj - j->EnRondaDesde;
-        p.Gano = ganador >= 0 && j->Id == ganador;
+        p.Gano = (ganador >= 0 && j->Id == ganador) ||
+                 std::any_of(reglas.begin(), reglas.end(), [&](const auto& r) { return r->Gano(*this, *j, ganador); });
         const int ganada = Progreso::Ganada(p);
         int antes = j->XpSala;
         if (!j->Identidad.empty() && config.Progreso)

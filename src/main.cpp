@@ -1,6 +1,7 @@
 // Tarvok: Royale. Parses the command line, opens the window, starts the game and runs the frame loop.
 #include "actors/Vitrina.h"
 #include "audio/Sonidos.h"
+#include "game/Campana.h"
 #include "game/Juego.h"
 #include "game/JugadorRemoto.h"
 #include "game/LineaDeOrdenes.h"
@@ -20,6 +21,7 @@
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
 #include "reglas/Progreso.h"
+#include "services/Actualizador.h"
 #include "services/Amigos.h"
 #include "services/Voz.h"
 #include "servidor/Embebido.h"
@@ -60,7 +62,8 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
     if (!LineaDeOrdenes::Preparar(opciones, error)) return false;
     // The pieces the match controller adds to its own object, in this order: the avatar showcase (it asks the
     // interface whether the operator screen is open), the graphics settings and the title scene (with the
-    // bloom on the player's camera), voice chat, the account client, then the interface with its social panels.
+    // bloom on the player's camera), voice chat, the account client, then the interface with its social panels and the
+    // updater.
     Juego::Complementos = {
         [](Object& o) {
             o.add<Vitrina>().Consultar = [] {
@@ -101,6 +104,7 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
                 Amigos::I->Recuperar(c, [fin](const std::optional<std::string>& e) { fin(e); });
             };
         },
+        [](Object& o) { o.add<Actualizador>(); },
     };
     // A match's experience report moves the rank display on at once, before the next profile arrives.
     Juego::Enlaces.XpRecibida = [](const MsgXp& m) {
@@ -115,11 +119,16 @@ bool Arrancar(const LineaDeOrdenes::OpcionesJuego& opciones, std::string& error)
         Rango::FijarActual(r);
         Rango::Aplicar();
     };
+    // The campaign's screens and the match controller reach the missions through these hooks.
+    Campana::Enlazar(HUD::Campana);
     Juego& juego = Scene::create("Juego").add<Juego>();
     // The comfort settings of the stored rank (aim speed, touch button size) hold from the first frame.
     Rango::Aplicar();
     App::hooks().enteredBackground = [] {
         if (Juego::I) Juego::I->AlSegundoPlano();
+    };
+    App::hooks().enteredForeground = [] {
+        if (Actualizador::I) Actualizador::I->RecuperarFoco();
     };
     return LineaDeOrdenes::Aplicar(opciones, juego, error);
 }

@@ -3,19 +3,15 @@
 #include "actors/Baliza.h"
 #include "actors/Enemigo.h"
 #include "actors/Generador.h"
+#include "actors/Protegido.h"
 #include "game/Campana.h"
 #include "game/Juego.h"
-#include "platform/render/Light.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/util/Format.h"
 #include "platform/util/Random.h"
 #include "player/Jugador.h"
-#include "world/Mundo.h"
-#include "world/Paleta.h"
-#include "world/Pulso.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,39 +35,6 @@ float Horizontal(vec3 a, vec3 b) {
 int PorcentajeArriba(float vida, float maximo) {
     if (maximo <= 0.0f) return 0;
     return static_cast<int>(std::ceil(100.0f * std::max(0.0f, vida) / maximo - 1e-3f));
-}
-
-// The helipad: a dark pad with a green ring and a white H, and a pulsing green light column beside it.
-Object& Helipuerto(vec3 b) {
-    Object& h = Scene::create("Helipuerto");
-    h.transform().setPosition(b);
-    auto oscuro = Paleta::Opaco(vec4(0.25f, 0.27f, 0.28f, 1.0f), 0.1f, 0.3f);
-    auto verde = Paleta::Emisivo(vec4(0.2f, 0.9f, 0.3f, 1.0f), vec4(0.3f, 1.6f, 0.4f, 1.0f));
-    auto blanco = Paleta::Opaco(vec4(0.92f, 0.92f, 0.9f, 1.0f), 0.0f, 0.4f);
-    auto parte = [&h, b](int forma, vec3 d, vec3 tam, std::shared_ptr<Material> m) -> Object& {
-        Object& p = Mundo::Pieza(forma, b + d, tam, std::move(m), false);
-        p.transform().setParent(&h.transform(), true);
-        return p;
-    };
-    parte(Mundo::Cilindro, vec3(0.0f, 0.1f, 0.0f), vec3(9.0f, 0.55f, 9.0f), oscuro);
-    parte(Mundo::Cilindro, vec3(0.0f, 0.67f, 0.0f), vec3(8.0f, 0.02f, 8.0f), verde);
-    parte(Mundo::Cilindro, vec3(0.0f, 0.69f, 0.0f), vec3(7.4f, 0.02f, 7.4f), oscuro);
-    parte(Mundo::Cubo, vec3(-1.1f, 0.71f, 0.0f), vec3(0.5f, 0.02f, 3.4f), blanco);
-    parte(Mundo::Cubo, vec3(1.1f, 0.71f, 0.0f), vec3(0.5f, 0.02f, 3.4f), blanco);
-    parte(Mundo::Cubo, vec3(0.0f, 0.71f, 0.0f), vec3(1.8f, 0.02f, 0.5f), blanco);
-    Object& columna = parte(Mundo::Cilindro, vec3(4.6f, 6.0f, 0.0f), vec3(1.3f, 6.0f, 1.3f),
-                            Paleta::Brillo(vec4(0.35f, 1.0f, 0.45f, 0.18f), true));
-    columna.setName("Columna");
-    if (MeshRenderer* r = columna.get<MeshRenderer>()) r->castShadows = ShadowMode::Off;
-    columna.add<Pulso>();
-    Object& luz = Scene::create("Luz");
-    luz.transform().setParent(&h.transform(), false);
-    luz.transform().setLocalPosition(vec3(0.0f, 2.0f, 0.0f));
-    Light& l = luz.add<Light>(LightType::Point);
-    l.color = vec4(0.4f, 1.0f, 0.5f, 1.0f);
-    l.range = 12.0f;
-    l.intensity = 1.5f;
-    return h;
 }
 
 } // namespace
@@ -228,7 +191,7 @@ void Campana::NucleoAlien(float ahora) {
 void Campana::AbrirExtraccion(vec3 p) {
     puntoExtraccion = Juego::I ? Juego::I->Suelo(p.x, p.z) : p;
     if (Object* viejo = extraccion.get()) Scene::destroy(*viejo);
-    extraccion = Ref<Object>(Helipuerto(puntoExtraccion));
+    extraccion = Ref<Object>(Protegido::Helipuerto(puntoExtraccion));
     if (Juego::I) Juego::I->Aviso("EXTRACCIÓN DISPONIBLE · ve al helipuerto");
     Anotar("objetivo", "extraccion");
 }

@@ -1,7 +1,10 @@
 #include "game/Juego.h"
 
+#include "actors/Avion.h"
 #include "actors/CuerpoJugador.h"
 #include "actors/Enemigo.h"
+#include "actors/Vehiculo.h"
+#include "actors/ZonaVisual.h"
 #include "game/CamaraMenu.h"
 #include "game/JugadorRemoto.h"
 #include "game/ReglasBatalla.h"
@@ -17,6 +20,7 @@
 #include "platform/util/EventLog.h"
 #include "platform/util/Random.h"
 #include "player/Avatares.h"
+#include "player/Conducible.h"
 #include "player/Controles.h"
 #include "player/Jugador.h"
 #include "player/Proyectil.h"
@@ -115,14 +119,15 @@ void Juego::Arrancar() {
     // 4. The local player, graphics settings, drop plane and zone marker.
     // The local player's own body goes with the player's object, in the roster's colours.
     Jugador::Crear().add<CuerpoJugador>().ColorDe = JugadorRemoto::ColorDe;
-    // TODO(drop plane and parachute): the drop plane (Avion). TODO(graphics): Graficos::Cargar().
-    // TODO(zone and flag markers): the zone marker (ZonaVisual).
+    // (The graphics settings are loaded by the program's pieces, with the title scene.)
+    Avion::Crear();
+    ZonaVisual::Crear();
 
     // 5. The player stands by the base.
     ColocarJugador();
 
     // 6. A vehicle at each of the world's vehicle points.
-    // TODO(vehicles): one Vehiculo per world vehicle point k (kind, position, yaw), also kept in Vehiculos.
+    if (Mundo::I) Vehiculo::CrearTodos(*Mundo::I);
 
     // 7. What was stored: records, nickname, colour and body.
     record = Settings::getInt("record", 0);
@@ -361,10 +366,9 @@ void Juego::IniciarEnLinea(Modo m, const std::string& sala) {
 
 void Juego::CambiarMundo(const Bioma& b) {
     if (Bioma::Actual == &b) return;
-    // TODO(vehicles): destroy every vehicle object before forgetting them.
-    Vehiculos.clear();
+    Vehiculo::QuitarTodos();
     if (Mundo::I) Mundo::I->Construir(b);
-    // TODO(vehicles): a vehicle at each of the new world's vehicle points.
+    if (Mundo::I) Vehiculo::CrearTodos(*Mundo::I);
 }
 
 void Juego::PuntosNormales(bool asesino) {
@@ -446,7 +450,7 @@ void Juego::Limpiar() {
     Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.
     if (Jugador::I) Jugador::I->Vehiculo = -1;
-    for (VehiculoEstado& v : Vehiculos) v.Reiniciar();
+    Vehiculo::ReiniciarTodos();
     Marcador.clear();
     RangoDe.clear();
     UltimaXp.reset();

@@ -98,9 +98,8 @@ public:
     // The remote players themselves are JugadorRemoto::Todos. This is the plain view of them that the
     // overlay's markers, the radar and the battle-royale spectator still read: created and removed with them,
     // the snapshot's values, the position and heading their bodies show.
-    std::vector<RemotoEstado> Remotos;     // in creation order
-    std::vector<VehiculoEstado> Vehiculos; // in the world's order: the server names vehicles by index
-    Pantalla Musica = Pantalla::Menu;      // asked of the sound bank each frame
+    std::vector<RemotoEstado> Remotos; // in creation order
+    Pantalla Musica = Pantalla::Menu;  // asked of the sound bank each frame
 
     // --- Entry points (menu, account service, campaign) ---
     void IniciarSolo();

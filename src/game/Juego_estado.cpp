@@ -2,6 +2,7 @@
 #include "game/Juego.h"
 
 #include "actors/Enemigo.h"
+#include "actors/Vehiculo.h"
 #include "game/JugadorRemoto.h"
 #include "game/ReglasBatalla.h"
 #include "platform/scene/Time.h"
@@ -82,33 +83,10 @@ void Juego::Estado_(const MsgEstado& m) {
         for (::Enemigo* e : idos) e->Quitar();
     }
 
-    // 5. Vehicles: entry k is the world's vehicle k.
-    if (m.veh) {
-        for (size_t k = 0; k < Vehiculos.size() && k < m.veh->size(); k++) {
-            const VehiculoEnEstado& e = (*m.veh)[k];
-            // Someone else drives the vehicle we sit in: we are put out, forced.
-            if (jugador && jugador->Vehiculo == static_cast<int>(k) && e.Conductor != MiId) jugador->Vehiculo = -1;
-            VehiculoEstado& v = Vehiculos[k];
-            v.Posicion = e.Posicion;
-            v.Yaw = e.Yaw;
-            v.Conductor = e.Conductor;
-        }
-    }
-
-    // 6. Vehicle health and damage stage.
-    if (m.vv)
-        for (size_t k = 0; k < Vehiculos.size() && k < m.vv->size(); k++) {
-            Vehiculos[k].Vida = (*m.vv)[k].Vida;
-            Vehiculos[k].Dano = (*m.vv)[k].Dano;
-        }
-
-    // 7. Who drives.
-    auto conduce = [this](int id) {
-        return std::any_of(Vehiculos.begin(), Vehiculos.end(),
-                           [id](const VehiculoEstado& v) { return v.Conductor == id; });
-    };
-    for (JugadorRemoto* r : JugadorRemoto::Todos()) r->Manejando(conduce(r->Id()));
-    for (RemotoEstado& r : Remotos) r.Maneja = conduce(r.Id);
+    // 5.-7. Vehicles (entry k is the world's vehicle k), their health and damage stage, and who drives.
+    Vehiculo::Instantanea(m.veh ? &*m.veh : nullptr, m.vv ? &*m.vv : nullptr, MiId);
+    for (JugadorRemoto* r : JugadorRemoto::Todos()) r->Manejando(Vehiculo::Conduce(r->Id()));
+    for (RemotoEstado& r : Remotos) r.Maneja = Vehiculo::Conduce(r.Id);
 
     // 8. Weapon-point availability, filled slots only.
     if (m.armas) {

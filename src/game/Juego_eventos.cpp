@@ -4,6 +4,7 @@
 #include "game/Juego.h"
 
 #include "platform/scene/Time.h"
+#include "player/Conducible.h"
 #include "player/Jugador.h"
 #include "player/PuntoArma.h"
 #include "reglas/MensajesCliente.h"
@@ -41,6 +42,21 @@ const bool informesEnlazados = [] {
     r.Puntos = []() -> std::vector<Ref<PuntoArma>>* { return Juego::I ? &Juego::I->PuntosActivos() : nullptr; };
     r.ArmaGolpe = [](int arma) {
         if (Juego::I) Juego::I->ArmaGolpe = arma;
+    };
+    // The driving's reports.
+    Conducible::Reportes& v = Conducible::Enlaces;
+    v.PedirVehiculo = [](int k) {
+        if (Juego::I) Juego::I->PedirVehiculo(k);
+    };
+    v.Atropello = [](int victima, bool enemigo) {
+        if (Juego::I) Juego::I->Atropello(victima, enemigo);
+    };
+    v.AtropelloProtegido = [] {
+        if (Juego::I) Juego::I->AtropelloProtegido();
+    };
+    v.MiEquipo = [] { return Juego::I ? Juego::I->MiEquipo : -1; };
+    v.Golpe = [](int k, float dano, int arma) {
+        if (Juego::I) Juego::I->GolpeVehiculo(k, dano, arma);
     };
     return true;
 }();
@@ -99,8 +115,8 @@ void Juego::GolpeProtegido(float dano, int arma, bool cabeza) {
 
 void Juego::GolpeVehiculo(int vehiculo, float dano, int arma) {
     if (!EnLinea() || !red) return;
-    if (vehiculo < 0 || vehiculo >= static_cast<int>(Vehiculos.size())) return;
-    if (dano <= 0.0f || Vehiculos[static_cast<size_t>(vehiculo)].Destruido()) return;
+    const Conducible* v = Conducible::De(vehiculo);
+    if (!v || dano <= 0.0f || v->Destruido()) return;
     if (Jugador::I) Jugador::I->MarcaImpacto = 1.0f;
     red->Enviar(MsgCliente::GolpeVehiculo(vehiculo, dano, arma));
 }

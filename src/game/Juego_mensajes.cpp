@@ -4,6 +4,7 @@
 // messages only they know first.
 #include "game/Juego.h"
 
+#include "actors/Vehiculo.h"
 #include "game/JugadorRemoto.h"
 #include "game/ReglasModo.h"
 #include "platform/scene/Object.h"
@@ -220,36 +221,8 @@ void Juego::Xp(const MsgXp& m) {
 
 // --- Vehicles ---
 void Juego::Auto(const std::string& t, const MsgAuto& m) {
-    if (m.k < 0 || m.k >= static_cast<int>(Vehiculos.size())) return;
-    VehiculoEstado& v = Vehiculos[static_cast<size_t>(m.k)];
-    Jugador* jugador = Jugador::I;
-    bool pose = Msg::Largo(m.p) == 3;
-    if (t == "auto") {
-        v.Conductor = m.id;
-        if (m.id == MiId) {
-            // TODO(vehicles): the player gets in (Vehiculo.Subir).
-            if (jugador) jugador->Vehiculo = m.k;
-        } else if (m.id == -1) {
-            // Put out, forced: no request goes back.
-            if (jugador && jugador->Vehiculo == m.k) jugador->Vehiculo = -1;
-            if (pose) {
-                v.Posicion = Msg::V(m.p);
-                v.Yaw = m.yaw;
-                v.Conductor = -1;
-            }
-        }
-    } else if (t == "vrevive") {
-        if (!pose) return;
-        v.Posicion = Msg::V(m.p);
-        v.Yaw = m.yaw;
-        v.Conductor = -1;
-        v.Vida = 100.0f;
-        v.Dano = 0;
-    } else if (!v.Destruido()) {
-        v.Vida = 0.0f;
-        v.Dano = 2;
-        // TODO(vehicles): the explosion and the charred look (Vehiculo.Explotar).
-    }
+    // The vehicles take their driver, their return and their explosion; the local player's seat follows.
+    Vehiculo::Mensaje(t, m, MiId);
 }
 
 // --- Weapon points ---

@@ -3,6 +3,7 @@
 #include "game/JugadorRemoto.h"
 
 #include "actors/Personaje.h"
+#include "actors/Vehiculo.h"
 #include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "platform/physics/PrimitiveColliders.h"
@@ -177,18 +178,9 @@ void JugadorRemoto::Levantar(vec3 p) {
 
 // --- The seat ---
 bool JugadorRemoto::BuscarAsiento(vec3& pos, quat& rot) const {
-    const Juego* juego = Juego::I;
-    if (!juego) return false;
-    for (const VehiculoEstado& v : juego->Vehiculos) {
-        if (v.Conductor != id) continue;
-        // The driver's seat of a body of the default size (2.2, 1.9, 4.8); the truck (kind 2) sits higher and
-        // further forward. TODO(vehicles): the vehicle's own seat, from its real size.
-        vec3 tam(2.2f, 1.9f, 4.8f);
-        bool camion = v.Tipo == 2;
-        float h = camion ? std::max(0.42f * tam.y - 0.45f, 0.3f) : std::max(0.3f * tam.y - 0.45f, 0.15f);
-        float f = camion ? 0.32f : 0.04f;
-        rot = math::euler(0.0f, v.Yaw, 0.0f);
-        pos = v.Posicion + rot * vec3(-0.22f * tam.x, h, f * tam.z);
+    if (Vehiculo* v = Vehiculo::DeConductor(id)) {
+        pos = v->Asiento();
+        rot = v->transform().rotation();
         return true;
     }
     return false;

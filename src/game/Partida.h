@@ -1,7 +1,6 @@
-// The match's own records: scoreboard rows and feed entries, and the state of the other players, the vehicles
-// and the escorted person until the components that simulate them take it over (remote bodies, vehicles, the
-// escort person). The local player, the aliens and the weapon points are components already and are asked
-// directly.
+// The match's own records: scoreboard rows and feed entries, and the snapshot's view of the other players and
+// of the escorted person beside the components that show them (remote bodies, the escort person). The local
+// player, the aliens, the vehicles and the weapon points are components and are asked directly.
 #pragma once
 
 #include "platform/scene/Math.h"
@@ -42,26 +41,6 @@ struct RemotoEstado {
     bool Tendido() const { return Anim == 4 || Anim == 5; }
     // The aim point: lower while crouched or prone.
     vec3 Centro() const { return Posicion + vec3(0.0f, Tendido() ? 0.3f : Agachado() ? 0.8f : 1.15f, 0.0f); }
-};
-
-struct VehiculoEstado {
-    int Tipo = 0;
-    vec3 Origen{0.0f}; // the world's vehicle point it returns to on a reset
-    float YawOrigen = 0.0f;
-    vec3 Posicion{0.0f};
-    float Yaw = 0.0f;
-    int Conductor = -1;
-    float Vida = 100.0f;
-    int Dano = 0; // damage stage; 2 = destroyed and burning
-
-    bool Destruido() const { return Dano == 2; }
-    void Reiniciar() {
-        Posicion = Origen;
-        Yaw = YawOrigen;
-        Conductor = -1;
-        Vida = 100.0f;
-        Dano = 0;
-    }
 };
 
 // The escorted person of the escort mode.

@@ -3,6 +3,7 @@
 #include "game/ReglasOleadas.h"
 
 #include "actors/Enemigo.h"
+#include "actors/Generador.h"
 #include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "native/Nativo.h"
@@ -146,4 +147,8 @@ void ReglasOleadas::EnemigoAbatido(const Enemigo& e) {
     juego.puntos += Oleadas::PuntosBaja(e.Tipo);
     if (Jugador::I) Jugador::I->MarcaBaja = 1.0f;
     Sonidos::Sonar(Sonidos::Baja, 0.6f);
+}
+
+void ReglasOleadas::Blancos(std::vector<vec3>& out) const {
+    for (const Generador* g : Generador::Todos()) out.push_back(g->Centro());
 }

@@ -17,6 +17,8 @@ public:
 
     void Iniciar() override;
     void DespuesDelJugador(float dt, const Mando& mando) override;
+    // The campaign's shield generators and core are aim targets too.
+    void Blancos(std::vector<vec3>& out) const override;
 
     void MoverEnemigos(float dt);
     void SiguienteOleada();

@@ -58,7 +58,7 @@ void Jugador::awake() {
     Cam->allowMsaa = true;
     Cam->isMain = true;
     camara.add<AudioListener>();
-    // TODO(graphics): the post-processing component of the graphics settings goes on this camera.
+    // (The graphics settings put their post-processing on this camera when they load.)
 
     Object& m = Scene::create("Manos");
     m.setLayer(CapaJugador);
@@ -88,7 +88,9 @@ void Jugador::awake() {
     luzFogonazo->intensity = 0.0f;
 
     Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
-    // TODO(drop plane and parachute): the parachute on the player's layer.
+    // The parachute on the player's layer, hidden until it opens.
+    Caida.Paracaidas = &ArmarParacaidas(&transform(), CapaJugador);
+    Caida.Paracaidas->setActive(false);
 }
 
 void Jugador::onDestroy() {
@@ -280,6 +282,8 @@ void Jugador::Colocar(vec3 pos) {
 }
 
 void Jugador::Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas) {
+    // Out of any vehicle first: the seat is left where the vehicle stands, then the player is placed.
+    if (EnVehiculo() || Conduccion.Dentro >= 0) BajarMuerto();
     velPlano = vec3(0.0f);
     Colocar(pos);
     Pitch = 0.0f;
@@ -291,12 +295,11 @@ void Jugador::Reiniciar(vec3 pos, float mirarHacia, bool armasNuevas) {
     Vida = VidaMax;
     vivoAntes = true;
     FaseAire = Aire::Suelo;
-    // TODO(drop plane and parachute): hide the parachute.
+    if (Object* p = Caida.Paracaidas.get()) p->setActive(false);
     if (armasNuevas) Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
     Apuntando = false;
     UltimoDano = -99.0f;
     GolpeVisible = 0.0f;
-    // TODO(vehicles): Bajar(true) out of any vehicle.
     rodarHasta = 0.0f;
     Agachar(false, true);
     altoCam = 1.62f;

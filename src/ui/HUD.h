@@ -20,7 +20,7 @@ class Camera;
 class Jugador;
 class Juego;
 class Texture;
-struct VehiculoEstado;
+class Conducible;
 
 class HUD : public GuiComponent {
 public:
@@ -148,7 +148,7 @@ public:
     void CombateResto(float w, float h, const Jugador& jug, const Juego& juego);
     void Reticula(float w, float h, const Jugador& jug);
     void BarraArmas(float w, float h, const Jugador& jug);
-    void BarraVehiculo(float w, float h, const VehiculoEstado& v);
+    void BarraVehiculo(float w, float h, const Conducible& v);
     // Where the last hit came from: a wedge round the crosshair pointing at the source, fading with the flash.
     void DireccionGolpe(float w, float h, const Jugador& jug);
     // Seconds rounded up (negative as 0) as minutes and two-digit seconds: "1:02".

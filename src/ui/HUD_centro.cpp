@@ -172,11 +172,7 @@ void HUD::CombateResto(float w, float h, const Jugador& jug, const Juego& juego)
             Texto(aviso, (otra ? "TOMAR · cambiar por " : "TOMAR · equipar ") + nombre, normal);
         }
     } else if (const Object* cerca = jug.VehiculoCerca.get(); vivo && !jug.EnVehiculo() && cerca) {
-        // TODO(vehicles): the vehicle's own type; until vehicles are components, the record nearest to it.
-        vec3 p = cerca->transform().position();
-        const VehiculoEstado* v = nullptr;
-        for (const VehiculoEstado& e : juego.Vehiculos)
-            if (!v || glm::length(e.Posicion - p) < glm::length(v->Posicion - p)) v = &e;
+        const Conducible* v = Conducible::De(cerca);
         Texto(aviso, "SUBIR · manejar " + hud::NombreVehiculo(v ? v->Tipo : 0), normal);
     } else if (vivo && jug.BotiquinCerca && jug.Vida >= 100.0f && jug.Escudo >= 100.0f) {
         Texto(aviso, "BOTIQUÍN: ya tienes la salud al máximo, guárdalo para después", pequeno);

@@ -84,8 +84,7 @@ void HUD::Combate(float w, float h) {
     if (vivo && jug.FaseAire == Jugador::Aire::Suelo && !jug.EnVehiculo()) {
         BarraArmas(w, h, jug);
     } else if (vivo && jug.EnVehiculo() && juego.EnLinea()) {
-        size_t k = static_cast<size_t>(jug.Vehiculo);
-        if (k < juego.Vehiculos.size()) BarraVehiculo(w, h, juego.Vehiculos[k]);
+        if (const Conducible* v = Conducible::De(jug.Vehiculo)) BarraVehiculo(w, h, *v);
     }
 
     // 10. Kill feed, oldest at the top; the match controller removes entries when they expire.
@@ -277,10 +276,10 @@ void HUD::BarraArmas(float, float, const Jugador& jug) {
 }
 
 // --- Vehicle bar ---
-void HUD::BarraVehiculo(float w, float h, const VehiculoEstado& v) {
-    const bool arde = v.Destruido();
+void HUD::BarraVehiculo(float w, float h, const Conducible& v) {
+    const bool arde = v.Ardiendo();
     Gui::Rect barra(w / 2.0f - 260.0f * s, h - 150.0f * s, 520.0f * s, 22.0f * s);
-    int vida = static_cast<int>(std::clamp(v.Vida, 0.0f, 100.0f));
+    int vida = std::clamp(v.Vida, 0, 100);
     Texto({barra.x, barra.y - 48.0f * s, barra.width, 44.0f * s},
           hud::NombreVehiculo(v.Tipo) + "  ·  " + std::to_string(vida) + " %", pequeno);
     Caja({barra.x - 4.0f * s, barra.y - 4.0f * s, barra.width + 8.0f * s, 30.0f * s}, {0.0f, 0.0f, 0.0f, 0.6f});

@@ -1,24 +1,24 @@
-// What the overlay's files share: tables of the pieces that will own them once they exist, and small
-// helpers for styles and rectangles in reference pixels.
+// What the overlay's files share: the team and vehicle names of the pieces that own them, and small helpers
+// for styles and rectangles in reference pixels.
 #pragma once
 
+#include "actors/BanderaVisual.h"
 #include "platform/gui/Gui.h"
 #include "platform/scene/Math.h"
+#include "player/Conducible.h"
 
 #include <array>
 #include <string>
 
 namespace hud {
 
-// TODO(flag markers): BanderaVisual::ColorEquipo and NombreEquipo, once the flag markers exist.
-inline const std::array<vec4, 2> ColorEquipo{vec4(0.95f, 0.18f, 0.12f, 1.0f), vec4(0.2f, 0.45f, 1.0f, 1.0f)};
-inline const std::array<std::string, 2> NombreEquipo{"ROJO", "AZUL"};
+// The teams' colours and names are the flag markers'.
+inline constexpr const std::array<vec4, 2>& ColorEquipo = BanderaVisual::ColorEquipo;
+inline const std::array<std::string, 2> NombreEquipo{BanderaVisual::NombreEquipo[0], BanderaVisual::NombreEquipo[1]};
 constexpr float AlturaPunta = 2.8f; // m from a flag's foot to the tip of its pole
 
-// TODO(vehicles): Vehiculo::Nombres, once the vehicles exist.
-inline const std::array<std::string, 3> NombresVehiculo{"HUMVEE", "CAMIONETA", "CAMIÓN ZETROS"};
 inline const std::string& NombreVehiculo(int tipo) {
-    return NombresVehiculo[static_cast<size_t>(tipo >= 0 && tipo < 3 ? tipo : 0)];
+    return Conducible::Nombres[static_cast<size_t>(tipo >= 0 && tipo < Conducible::Tipos ? tipo : 0)];
 }
 
 // TODO(aliens): Enemigo::Tope, once the aliens are components: the body height (grunt 1.55 m, elite 2.25 m)

@@ -84,9 +84,9 @@ void HUD::Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador&
                 Circulo(punto(pa->transform().position()), 3.0f * u, c);
             }
         }
-        for (const VehiculoEstado& v : juego.Vehiculos) {
-            if (v.Destruido()) continue;
-            vec2 q = punto(v.Posicion);
+        for (Conducible* v : Conducible::Todos()) {
+            if (v->Destruido()) continue;
+            vec2 q = punto(v->Posicion());
             Caja({q.x - 2.5f * u, q.y - 2.5f * u, 5.0f * u, 5.0f * u}, kVehiculo);
         }
     }

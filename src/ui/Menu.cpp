@@ -12,10 +12,12 @@
 #include "platform/util/Format.h"
 #include "platform/util/Utf8.h"
 #include "player/Jugador.h"
+#include "services/Actualizador.h"
 #include "services/Voz.h"
 #include "ui/Graficos.h"
 #include "ui/HUD.h"
 #include "ui/HUD_local.h"
+#include "ui/MenuActualiza.h"
 #include "ui/Rango.h"
 #include "world/Bioma.h"
 
@@ -74,9 +76,21 @@ void HUD::Menu(float w, float h) {
     // 3. The title logo, full size only over the main list.
     bool conApodo = !Juego::FaltaApodo();
     TituloPortada(w, h, submenu == Submenu::Principal && conApodo ? 1.0f : 0.62f);
-    // 4. Without a nickname nothing but the nickname screen.
+    // 4. Without a nickname nothing but the nickname screen (or the update's, when one is known).
+    const MenuActualiza::Estilos estilos{grande, normal, pequeno};
     if (!conApodo) {
-        CrearApodo(w, h);
+        if (Actualizador::Disponible) {
+            Teclado();
+            MenuActualiza::Actualizacion(*this, estilos, w, h);
+        } else {
+            CrearApodo(w, h);
+        }
+        return;
+    }
+    // An update that must be installed replaces the list screens (their buttons would take its clicks).
+    if (Actualizador::Bloquea()) {
+        Teclado();
+        MenuActualiza::Actualizacion(*this, estilos, w, h);
         return;
     }
     // 5. The friends panel, while open, instead of everything else.
@@ -126,6 +140,8 @@ void HUD::Menu(float w, float h) {
     // 10. The version footer.
     Texto({w - 520.0f * s, h - 54.0f * s, 500.0f * s, 40.0f * s},
           "Ludomar Quormal · v" + std::string(VersionJuego::Nombre), hud::Alineado(pequeno, Gui::Anchor::MiddleRight));
+    // 11. A newer build's banner.
+    if (Actualizador::Disponible) MenuActualiza::Actualizacion(*this, estilos, w, h);
 }
 
 void HUD::TituloPantalla(float w, float h, std::string_view t) {
@@ -173,6 +189,8 @@ void HUD::MenuPrincipal(float w, float h) {
     default:
         break;
     }
+    // An older edition of the game still installed: the panel that offers its removal.
+    if (Actualizador::HayVieja) MenuActualiza::VersionVieja(*this, {grande, normal, pequeno}, w);
     std::string linea;
     if (solicitudes == 1)
         linea = "¡Tienes una solicitud de aliado!";

@@ -293,9 +293,10 @@ TEST_F(CuerpoPropio, AlMorirCaeLejosDelGolpeSeVeEnteroSeisSegundosYSeLevantaAlRe
 
 TEST_F(CuerpoPropio, EnElAvionNoSeVeYAlSaltarSeVeEnteroCayendo) {
     jugador->SubirAlAvion();
+    jugador->Caida.Avion = vec3(0.0f, Piso + 150.0f, 0.0f); // the plane carries the player up there
     Fotogramas(2);
     EXPECT_FALSE(Dibujado());
-    // Out of the plane (the fall itself is the parachute's code; here the phase is set by hand).
+    // Out of the plane by hand: half a second of free fall stays far above the parachute's height.
     jugador->FaseAire = Jugador::Aire::Caida;
     Fotogramas(30);
     EXPECT_TRUE(Dibujado());

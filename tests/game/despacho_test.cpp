@@ -4,6 +4,7 @@
 #include "actors/Enemigo.h"
 
 #include "platform/util/Random.h"
+#include "player/Conducible.h"
 #include "player/PuntoArma.h"
 #include "world/Mundo.h"
 
@@ -64,7 +65,7 @@ TEST_F(DespachoTest, RosterDefaultsShortOptionalArraysAndFollowsWhoIsListed) {
 TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
     EnPartida(Modo::Coop);
     Recibir(kLista);
-    juego->Vehiculos.resize(2);
+    ASSERT_GE(Conducible::Todos().size(), 2u) << "the valley has vehicles";
     Recibir(R"({"t":"s","ts":10,"segundos":95,"quedan":12,"oleada":4,
         "j":[5.9,1,2,3,90,-10,10,3,55,20,1,9.5,  1,0,0,0,0,0,0,0,42,7,1,9.5,  6,7,7,7],
         "en":[100,1,5,0,5,45, 101,0,6,0,6,90, 102,0],
@@ -91,13 +92,17 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
     EXPECT_EQ(juego->Enemigo(100)->Tipo, 1);
     EXPECT_TRUE(juego->Enemigo(100)->Remoto);
     EXPECT_EQ(juego->Enemigo(101)->Base(), vec3(6, 0, 6));
-    // Vehicles by index; Luis drives the first.
-    EXPECT_EQ(juego->Vehiculos[0].Conductor, 6);
-    EXPECT_EQ(juego->Vehiculos[1].Posicion, vec3(20, 0, 20));
+    // Vehicles by index; Luis drives the first; the third's partial entries change nothing.
+    EXPECT_EQ(Conducible::De(0)->Conductor, 6);
+    EXPECT_EQ(Conducible::De(1)->Conductor, -1);
     EXPECT_TRUE(juego->Remoto(6)->Maneja);
     EXPECT_FALSE(juego->Remoto(5)->Maneja);
-    EXPECT_EQ(juego->Vehiculos[1].Dano, 2);
-    EXPECT_FLOAT_EQ(juego->Vehiculos[0].Vida, 80.0f);
+    EXPECT_EQ(Conducible::De(1)->Dano, 2);
+    EXPECT_EQ(Conducible::De(0)->Vida, 80);
+    if (Conducible* tercero = Conducible::De(2)) {
+        EXPECT_EQ(tercero->Vida, 100);
+        EXPECT_EQ(tercero->Dano, 0);
+    }
 
     // Without "en" the aliens stay; with an empty "en" every server alien goes.
     Recibir(R"({"t":"s","ts":11})");
@@ -115,7 +120,7 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
 
 TEST_F(DespachoTest, SnapshotPutsUsOutOfAVehicleSomeoneElseDrives) {
     EnPartida(Modo::Todos);
-    juego->Vehiculos.resize(1);
+    ASSERT_FALSE(Conducible::Todos().empty());
     Recibir(R"({"t":"auto","k":0,"id":1})");
     EXPECT_EQ(Yo().Vehiculo, 0);
     Recibir(R"({"t":"s","veh":[1,0,1,0,1]})");
@@ -227,25 +232,29 @@ TEST_F(DespachoTest, DroppedWeaponsAndTakenPointsAreRangeChecked) {
 
 TEST_F(DespachoTest, VehicleMessagesIgnoreUnknownIndexes) {
     EnPartida(Modo::Todos);
-    juego->Vehiculos.resize(2);
-    for (const char* m : {R"({"t":"auto","k":2,"id":1})", R"({"t":"auto","k":-1,"id":1})", R"({"t":"vexplota","k":5})",
-                          R"({"t":"vrevive","k":-3,"p":[1,1,1]})"}) {
+    const int n = static_cast<int>(Conducible::Todos().size());
+    ASSERT_GE(n, 2);
+    const std::string fuera = std::to_string(n);
+    for (const std::string& m :
+         {R"({"t":"auto","k":)" + fuera + R"(,"id":1})", std::string(R"({"t":"auto","k":-1,"id":1})"),
+          R"({"t":"vexplota","k":)" + fuera + "}", std::string(R"({"t":"vrevive","k":-3,"p":[1,1,1]})")}) {
         Recibir(m);
         EXPECT_EQ(Yo().Vehiculo, -1) << m;
-        EXPECT_FALSE(juego->Vehiculos[0].Destruido() || juego->Vehiculos[1].Destruido()) << m;
+        for (Conducible* v : Conducible::Todos()) EXPECT_FALSE(v->Destruido()) << m;
     }
+    Conducible& v = *Conducible::De(1);
     Recibir(R"({"t":"auto","k":1,"id":1})");
     EXPECT_EQ(Yo().Vehiculo, 1);
     Recibir(R"({"t":"auto","k":1,"id":-1,"p":[3,0,4],"yaw":90})");
     EXPECT_EQ(Yo().Vehiculo, -1);
-    EXPECT_EQ(juego->Vehiculos[1].Posicion, vec3(3, 0, 4));
+    EXPECT_EQ(v.Conductor, -1);
     Recibir(R"({"t":"vexplota","k":1})");
-    EXPECT_TRUE(juego->Vehiculos[1].Destruido());
+    EXPECT_TRUE(v.Destruido());
     Recibir(R"({"t":"vrevive","k":1,"p":[1,1]})"); // needs exactly three values
-    EXPECT_TRUE(juego->Vehiculos[1].Destruido());
+    EXPECT_TRUE(v.Destruido());
     Recibir(R"({"t":"vrevive","k":1,"p":[8,0,9],"yaw":45})");
-    EXPECT_FALSE(juego->Vehiculos[1].Destruido());
-    EXPECT_EQ(juego->Vehiculos[1].Posicion, vec3(8, 0, 9));
+    EXPECT_FALSE(v.Destruido());
+    EXPECT_EQ(v.Vida, 100);
 }
 
 TEST_F(DespachoTest, KillFeedTexts) {
@@ -516,7 +525,6 @@ TEST_F(DespachoTest, FloodOfRandomAndTruncatedTexts) {
                             "bajas", "muertes", "puntos", "equipos", "bases", "ext",   "tipo",   "disponible",
                             "d",     "f",       "b",      "av",      "pc",    "armas", "texto",  "grande"};
     Random azar(1234);
-    juego->Vehiculos.resize(3);
     const Modo modos[] = {Modo::Coop, Modo::Todos, Modo::Batalla, Modo::Bandera, Modo::Asesino, Modo::Escolta};
     int n = 0;
     for (int ronda = 0; ronda < 6000; ronda++) {

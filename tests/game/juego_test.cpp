@@ -3,7 +3,9 @@
 #include "Prueba.h"
 
 #include "actors/Enemigo.h"
+#include "game/JugadorRemoto.h"
 #include "platform/store/Files.h"
+#include "player/Conducible.h"
 #include "player/Controles.h"
 #include "player/PuntoArma.h"
 #include "reglas/Apodo.h"
@@ -308,10 +310,11 @@ TEST_F(JuegoTest, LeavingAMatchResetsIt) {
     Reglas<ReglasBandera>().Capturas = {3, 2};
     Reglas<ReglasBandera>().BanderaPortador = {5, 6};
     juego->FinTitulo = "FIN";
-    juego->Vehiculos.resize(1);
-    juego->Vehiculos[0].Origen = vec3(4, 0, 4);
-    juego->Vehiculos[0].Posicion = vec3(50, 0, 50);
-    juego->Vehiculos[0].Dano = 2;
+    ASSERT_FALSE(Conducible::Todos().empty()) << "the valley has vehicles";
+    Conducible& v = *Conducible::De(0);
+    const vec3 origen = v.Posicion();
+    Recibir(R"({"t":"vexplota","k":0})");
+    ASSERT_TRUE(v.Destruido());
     Yo().Vehiculo = 0;
     // A map point taken during the match is offered again after it.
     PuntoArma* tomado = Mundo::I->PuntosArma[0].get();
@@ -332,35 +335,10 @@ TEST_F(JuegoTest, LeavingAMatchResetsIt) {
     EXPECT_FALSE(juego->FinTitulo.has_value());
     EXPECT_EQ(Yo().Vehiculo, -1);
     EXPECT_TRUE(tomado->Disponible);
-    EXPECT_EQ(juego->Vehiculos[0].Posicion, vec3(4, 0, 4));
-    EXPECT_FALSE(juego->Vehiculos[0].Destruido());
-}
-
-TEST_F(JuegoTest, AllyAndTargetQueries) {
-    EnPartida(Modo::Bandera);
-    juego->MiEquipo = 0;
-    juego->Marcador[5].Equipo = 0;
-    juego->Marcador[6].Equipo = 1;
-    RemotoEstado a, b, c;
-    a.Id = 5;
-    b.Id = 6;
-    b.Posicion = vec3(1, 0, 1);
-    b.Anim = 4; // prone
-    c.Id = 7;
-    c.Vivo = false;
-    juego->Remotos = {a, b, c};
-    EXPECT_TRUE(juego->EsAliado(5));
-    EXPECT_FALSE(juego->EsAliado(6));
-    EXPECT_FALSE(juego->EsAliado(99));
-    auto blancos = juego->Blancos();
-    ASSERT_EQ(blancos.size(), 1u);
-    EXPECT_EQ(blancos[0], vec3(1, 0.3f, 1));
-    juego->modo = Modo::Coop;
-    EXPECT_TRUE(juego->EsAliado(6));
-    EXPECT_TRUE(juego->Blancos().empty());
-    juego->modo = Modo::Todos;
-    EXPECT_FALSE(juego->EsAliado(5));
-    EXPECT_EQ(juego->Blancos().size(), 2u);
+    // Every vehicle back at its point, whole.
+    EXPECT_FALSE(v.Destruido());
+    EXPECT_EQ(v.Vida, 100);
+    EXPECT_LT(glm::distance(v.Posicion(), origen), 0.5f);
 }
 
 TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
@@ -394,9 +372,9 @@ TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
     // Still aboard at the end: pushed out once, 3 m under the plane.
     EXPECT_FALSE(juego->EnAvion());
     EXPECT_EQ(juego->MensajeGrande, "¡SALTO! ¡SALTO! ¡SALTO!");
-    // 3 m under the plane, already falling for one frame.
+    // 3 m under the plane, already falling for one frame at the free fall's speed.
     EXPECT_LE(Yo().transform().position().y, 92.0f);
-    EXPECT_GT(Yo().transform().position().y, 91.9f);
+    EXPECT_GT(Yo().transform().position().y, 92.0f - 13.0f / 60.0f - 0.01f);
     EXPECT_TRUE(ronda.AvionVisible);
     Fotogramas(16);
     EXPECT_FALSE(ronda.AvionVisible);
@@ -421,19 +399,17 @@ TEST_F(JuegoTest, BattleRoyalePhasesAndThePlane) {
 
 TEST_F(JuegoTest, SpectatorCyclesThroughLivingPlayersById) {
     EnPartida(Modo::Batalla);
-    RemotoEstado a, b, c, muerto, avion;
-    a.Id = 9;
-    a.Apodo = "Tercero";
-    b.Id = 2;
-    b.Apodo = "Primero";
-    c.Id = 5;
-    c.Apodo = "Segundo";
-    c.Posicion = vec3(10, 0, 10);
-    muerto.Id = 1;
-    muerto.Vivo = false;
-    avion.Id = 3;
-    avion.EnAvion = true;
-    juego->Remotos = {a, b, c, muerto, avion};
+    // Made out of id order: the camera goes by id.
+    auto remoto = [](int id, const char* apodo, vec3 p, bool vivo) -> JugadorRemoto& {
+        JugadorRemoto& r = JugadorRemoto::Crear(id, apodo, 0, 0);
+        r.Estado(p, 0.0f, 0.0f, 0, vivo, vivo ? 100.0f : 0.0f, 0.0f, 0, 0.0f);
+        return r;
+    };
+    remoto(9, "Tercero", vec3(0, 0, 5), true);
+    remoto(2, "Primero", vec3(5, 0, 0), true);
+    remoto(5, "Segundo", vec3(10, 0, 10), true);
+    remoto(1, "Caido", vec3(0, 0, -5), false);
+    remoto(3, "EnElAvion", vec3(0, 95, 0), true).Aire(true, false);
     ReglasBatalla& ronda = Reglas<ReglasBatalla>();
     std::vector<std::string> vistos;
     for (int i = 0; i < 4; i++) {
@@ -443,7 +419,7 @@ TEST_F(JuegoTest, SpectatorCyclesThroughLivingPlayersById) {
         vistos.push_back(ronda.Espectando.value_or(""));
     }
     EXPECT_EQ(vistos, (std::vector<std::string>{"Primero", "Segundo", "Tercero", "Primero"}));
-    juego->Remotos.clear();
+    JugadorRemoto::Limpiar();
     ronda.Espectar(1.0f / 60.0f, Mando{});
     EXPECT_FALSE(ronda.Espectando.has_value());
 }

@@ -7,6 +7,7 @@
 #include "game/Red.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/scene/Object.h"
+#include "player/Conducible.h"
 
 #include <chrono>
 #include <thread>
@@ -359,10 +360,10 @@ TEST_F(PartidaEnLineaTest, AMatchStartsPlaysAndEndsWithTheServer) {
     Jugador::I->CambiarA(0, false);
 
     // Outgoing events, in order.
-    juego->Vehiculos.resize(1);
+    ASSERT_FALSE(Conducible::Todos().empty()) << "the valley has vehicles";
     juego->DisparoPropio(0, vec3(1, 2, 3), vec3(4, 5, 6));
-    juego->GolpeVehiculo(0, 0.0f, 0);  // no damage: nothing
-    juego->GolpeVehiculo(5, 10.0f, 0); // no such vehicle: nothing
+    juego->GolpeVehiculo(0, 0.0f, 0);                                             // no damage: nothing
+    juego->GolpeVehiculo(static_cast<int>(Conducible::Todos().size()), 10.0f, 0); // no such vehicle: nothing
     juego->GolpeVehiculo(0, 10.0f, 4);
     juego->ArmaGolpe = Tipo(TipoArma::Bate);
     juego->GolpeEnemigo(31, 120.0f);

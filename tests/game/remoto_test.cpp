@@ -331,7 +331,6 @@ TEST_F(RemotoTest, DeathRespawnPlaneParachuteAndDrivingSwitchTheCapsule) {
     EXPECT_FALSE(ana.Paracaidas()->activeSelf());
 
     // Driving: no capsule (the vehicle is hit instead), the body in the seat; out again, on foot.
-    juego->Vehiculos.resize(1);
     Recibir(R"({"t":"s","ts":9.3,"veh":[61,0,61,90,5]})");
     EXPECT_TRUE(ana.Maneja());
     EXPECT_FALSE(ana.Capsula()->enabled());

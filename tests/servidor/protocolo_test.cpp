@@ -125,11 +125,12 @@ TEST(ProtocoloTest, UnaVersionViejaRecibeActualizaYElCierreNormal) {
     EXPECT_EQ(s.srv.SalasAbiertas(), 0u);
 }
 
-TEST(ProtocoloTest, ModosQueNoJuegaYModosDesconocidosSeRechazanEnElSaludo) {
+// Every online mode is played; a mode nobody knows is refused at the handshake.
+TEST(ProtocoloTest, CadaModoSeJuegaYUnoDesconocidoSeRechazaEnElSaludo) {
     ServidorDePrueba s;
-    for (const char* modo : {"br", "bandera", "escolta", "nada"})
-        EXPECT_EQ(prueba::EstadoSaludo(s.Puerto(), Ws(modo)), std::string(modo) == "nada" ? 400 : 501) << modo;
-    EXPECT_EQ(prueba::EstadoSaludo(s.Puerto(), Ws("todos")), 101);
+    for (const char* modo : {"coop", "todos", "br", "bandera", "asesino", "escolta"})
+        EXPECT_EQ(prueba::EstadoSaludo(s.Puerto(), Ws(modo)), 101) << modo;
+    EXPECT_EQ(prueba::EstadoSaludo(s.Puerto(), Ws("nada")), 400);
 }
 
 // Each limit closes only the client that broke it; a well-behaved client in the same room keeps getting

@@ -426,8 +426,8 @@ TEST_F(SalaDePrueba, LosMensajesDeOtrosModosVanASusPiezas) {
         std::vector<int> pedidos;
         int pasos = 0;
         bool Recibir(Sala&, Sala::Jugador&, const MsgCliente::MensajeCliente& m) override {
-            auto* a = std::get_if<MsgCliente::CliAuto>(&m);
-            if (a) pedidos.push_back(a->k);
+            auto* a = std::get_if<MsgCliente::CliAtropello>(&m);
+            if (a) pedidos.push_back(a->vip ? 1 : 0);
             return a != nullptr;
         }
         void Paso(Sala&, float) override { pasos++; }
@@ -439,10 +439,10 @@ TEST_F(SalaDePrueba, LosMensajesDeOtrosModosVanASusPiezas) {
     auto v = std::make_unique<Vehiculos>();
     Vehiculos* vista = v.get();
     sala->Agregar(std::move(v));
-    sala->Recibir(a, MsgCliente::Auto(3));
+    sala->Recibir(a, MsgCliente::AtropelloProtegido());
     sala->Recibir(a, MsgCliente::Saltar());
     Pasos(0.5f);
-    EXPECT_EQ(vista->pedidos, std::vector<int>({3}));
+    EXPECT_EQ(vista->pedidos, std::vector<int>({1}));
     EXPECT_EQ(sala->Contadores().Ignorados, 2u);
     EXPECT_GE(vista->pasos, 6);
 }

@@ -2,7 +2,9 @@
 // crosshair and hit marks, the damage direction, the feed, the centre texts and the prompts, read back
 // from what one interface pass drew.
 #include "PartidaPrueba.h"
+#include "actors/Vehiculo.h"
 #include "platform/scene/Scene.h"
+#include "player/Conducible.h"
 #include "player/PuntoArma.h"
 #include "services/Voz.h"
 #include "ui/Iconos.h"
@@ -579,10 +581,10 @@ TEST_F(Combate, ThePlaneTheFallAndTheZoneSpeakInTheMiddle) {
 
 TEST_F(Combate, DrivingOnlineTheVehicleBarReplacesTheWeapons) {
     EnLinea(Juego::Modo::Todos);
-    if (juego->Vehiculos.empty()) juego->Vehiculos.push_back({});
-    VehiculoEstado& v = juego->Vehiculos[0];
+    Conducible* cualquiera = Conducible::De(0);
+    Conducible& v = cualquiera ? *cualquiera : Vehiculo::Crear(0, 2, vec3(0, 0, 10), 0.0f);
     v.Tipo = 2;
-    v.Vida = 25.0f;
+    v.Vida = 25;
     v.Dano = 0;
     Yo().Vehiculo = 0;
     Pase();
@@ -592,10 +594,10 @@ TEST_F(Combate, DrivingOnlineTheVehicleBarReplacesTheWeapons) {
     auto naranja = EnColor(Gui::records(), {1.0f, 0.6f, 0.15f, 1.0f});
     ASSERT_EQ(naranja.size(), 1u) << "below 30 the fill turns orange";
     EXPECT_NEAR(naranja[0].rect.width, 520.0f * 0.25f, 0.01f);
-    v.Dano = 2;
+    v.Dano = 1;
     Pase();
     EXPECT_EQ(EnColor(Gui::records(), {1.0f, 0.35f, 0.1f, 1.0f}).size(), 1u) << "burning";
-    v.Vida = 80.0f;
+    v.Vida = 80;
     v.Dano = 0;
     Pase();
     EXPECT_EQ(EnColor(Gui::records(), {0.35f, 0.9f, 0.45f, 1.0f}).size(), 1u);
