@@ -6,20 +6,16 @@
 #include "audio/Sonidos.h"
 #include "game/Juego.h"
 #include "platform/physics/PrimitiveColliders.h"
-#include "platform/render/Renderer.h"
-#include "platform/res/Model.h"
-#include "platform/res/Resources.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/util/EventLog.h"
 #include "player/Avatares.h"
+#include "player/Caida.h"
 #include "player/Efectos.h"
 #include "player/Jugador.h"
 #include "reglas/Danos.h"
 #include "reglas/DefArma.h"
-#include "world/Mundo.h"
-#include "world/Paleta.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,44 +24,6 @@ namespace {
 
 void Registrar(const char* que, int id, const std::string& apodo) {
     eventlog::write("remoto", {{"que", que}, {"id", id}, {"apodo", apodo}});
-}
-
-// The canopy every remote player carries, hidden until the server says it is open: the art pack's model when
-// it loads, else six panels and four cords of primitives.
-Object& CrearParacaidas(Transform* padre, int capa) {
-    Object& o = Scene::create("Paracaidas");
-    o.transform().setParent(padre, false);
-    o.transform().setLocalPosition(vec3(0.0f));
-    if (std::shared_ptr<Model> modelo = Resources::model("Vehiculos/paracaidas")) {
-        Object& m = modelo->instantiate(&o.transform());
-        m.transform().setLocalPosition(vec3(0.0f, 4.6f, 0.0f));
-        m.transform().setLocalScale(vec3(3.1f));
-        for (Renderer* r : m.getAllInChildren<Renderer>(true)) r->castShadows = ShadowMode::On;
-    } else {
-        auto naranja = Paleta::Opaco(vec4(0.85f, 0.35f, 0.1f, 1.0f), 0.0f, 0.2f);
-        auto crema = Paleta::Opaco(vec4(0.95f, 0.85f, 0.75f, 1.0f), 0.0f, 0.2f);
-        auto cuerda = Paleta::Opaco(vec4(0.2f, 0.2f, 0.2f, 1.0f), 0.0f, 0.1f);
-        for (int i = 0; i < 6; i++) {
-            float x = (static_cast<float>(i) - 2.5f) * 0.95f;
-            Object& panel =
-                Mundo::Pieza(Mundo::Cubo, vec3(0.0f), vec3(1.0f, 0.12f, 2.6f), i % 2 ? crema : naranja, false);
-            panel.transform().setParent(&o.transform(), false);
-            panel.transform().setLocalPosition(vec3(x, 6.2f - 0.09f * x * x, 0.0f));
-            panel.transform().setLocalRotation(math::euler(0.0f, 0.0f, 7.0f * x));
-        }
-        for (float x0 : {-2.3f, 2.3f})
-            for (float z0 : {-1.1f, 1.1f}) {
-                vec3 eje(0.88f * x0, 4.1f, 0.9f * z0);
-                float largo = glm::length(eje);
-                Object& c = Mundo::Pieza(Mundo::Cubo, vec3(0.0f), vec3(0.02f, largo, 0.02f), cuerda, false);
-                c.transform().setParent(&o.transform(), false);
-                c.transform().setLocalPosition(vec3(0.56f * x0, 3.55f, 0.55f * z0));
-                c.transform().setLocalRotation(math::fromToRotation(vec3(0.0f, 1.0f, 0.0f), eje / largo));
-            }
-    }
-    o.setLayer(capa, true);
-    o.setActive(false);
-    return o;
 }
 
 } // namespace
@@ -96,7 +54,8 @@ void JugadorRemoto::Armar(int color) {
     capsula = &object().add<CapsuleCollider>(RadioCapsula, AlturaCapsula, vec3(0.0f, 0.92f, 0.0f));
     Personaje& p = Avatares::Construir(&transform(), Avatar, ColorDe(color), Jugador::CapaRemoto, false);
     cuerpo = Ref<Object>(p.object());
-    paracaidas = Ref<Object>(CrearParacaidas(&transform(), Jugador::CapaRemoto));
+    // The same canopy as the local player's, hidden until the server says it is open.
+    paracaidas = Ref<Object>(ArmarParacaidas(&transform(), Jugador::CapaRemoto));
 }
 
 void JugadorRemoto::Quitar(int id) {

@@ -90,7 +90,6 @@ void Jugador::awake() {
     Equipar(::ArmaEnMano(DefArma::De(TipoArma::Fusil)), ::ArmaEnMano(DefArma::De(TipoArma::Pistola)));
     // The parachute on the player's layer, hidden until it opens.
     Caida.Paracaidas = &ArmarParacaidas(&transform(), CapaJugador);
-    Caida.Paracaidas->setActive(false);
 }
 
 void Jugador::onDestroy() {

@@ -1,5 +1,6 @@
 // The assassin mode in one room: the heavy-weapon points exist here (and only here), come back later than
 // the others with an announcement, and bots go for them.
+#include "SalaPrueba.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
@@ -17,36 +18,12 @@ namespace {
 using servidor::ReglasAsesino;
 using servidor::Sala;
 
-struct Registro : servidor::Salida {
-    std::map<int, std::vector<std::string>> textos;
-    std::vector<int> personas;
-    void A(int id, const std::string& t) override { textos[id].push_back(t); }
-    void Todos(const std::string& t) override {
-        for (int id : personas) textos[id].push_back(t);
-    }
-    template <class T> std::vector<T> De(int id, const std::string& tipo) {
-        std::vector<T> v;
-        for (const std::string& s : textos[id]) {
-            std::string t;
-            MensajeServidor m = Msg::Leer(s, t);
-            if (t == tipo) v.push_back(std::get<T>(m));
-        }
-        return v;
-    }
-};
-
-struct Asesino : ::testing::Test {
-    Registro r;
-    std::unique_ptr<Sala> sala;
+struct Asesino : prueba::SalaPrueba {
     void Abrir(Modo m, int minimo = 0) {
         servidor::ConfigSala c;
         c.Minimo = minimo;
         c.Semilla = 3;
         sala = std::make_unique<Sala>("sala-a", m, servidor::Mapa::Valle(), c, r);
-    }
-    int Unir(const std::string& apodo) {
-        r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1, ""});
     }
     void Pasos(float segundos) {
         for (float t = 0.0f; t < segundos; t += 1.0f / 30.0f) sala->Paso(1.0f / 30.0f);
@@ -64,7 +41,7 @@ TEST_F(Asesino, LosPuntosPesadosSoloExistenEnEsteModo) {
     const int k = Pesado();
     ASSERT_GE(k, 0) << "el valle no tiene puntos de asesino";
     for (Modo m : {Modo::Asesino, Modo::Todos}) {
-        r = Registro{};
+        r = prueba::Registro{};
         Abrir(m);
         int a = Unir("Ana");
         auto s = r.De<MsgEstado>(a, "s");

@@ -1,5 +1,6 @@
 // Capture the flag in one room without sockets: teams and their balance, the bases in the welcome, the
 // flag's pick-up, carry, drop, return and capture with the scores, the round's end and bots that play it.
+#include "SalaPrueba.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
 #include "servidor/Mapa.h"
@@ -16,37 +17,12 @@ namespace {
 using servidor::ReglasBandera;
 using servidor::Sala;
 
-struct Registro : servidor::Salida {
-    std::map<int, std::vector<std::string>> textos;
-    std::vector<int> personas;
-    void A(int id, const std::string& t) override { textos[id].push_back(t); }
-    void Todos(const std::string& t) override {
-        for (int id : personas) textos[id].push_back(t);
-    }
-    template <class T> std::vector<T> De(int id, const std::string& tipo) {
-        std::vector<T> v;
-        for (const std::string& s : textos[id]) {
-            std::string t;
-            MensajeServidor m = Msg::Leer(s, t);
-            if (t == tipo) v.push_back(std::get<T>(m));
-        }
-        return v;
-    }
-};
-
-struct Bandera : ::testing::Test {
-    Registro r;
-    std::unique_ptr<Sala> sala;
-
+struct Bandera : prueba::SalaPrueba {
     void Abrir(int minimo = 0) {
         servidor::ConfigSala c;
         c.Minimo = minimo;
         c.Semilla = 11;
         sala = std::make_unique<Sala>("sala-b", Modo::Bandera, servidor::Mapa::Valle(), c, r);
-    }
-    int Unir(const std::string& apodo) {
-        r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1, ""});
     }
     void Pasos(float segundos) {
         for (float t = 0.0f; t < segundos; t += 1.0f / 30.0f) sala->Paso(1.0f / 30.0f);
@@ -192,8 +168,10 @@ TEST_F(Bandera, ElPortadorAbatidoLaSuelta_VuelveSolaTrasSuTiempoOAlTocarlaSuEqui
 
 TEST_F(Bandera, TresCapturasTerminanLaRondaYLasBajasNo) {
     Abrir();
-    int a = Unir("Ana"), b = Unir("Bea");
+    int a = Unir("Ana"), b = Unir("Bea"), c = Unir("Cris");
+    ASSERT_EQ(Equipo(c), Equipo(a)) << "the tie goes to red";
     auto bases = Bases(a);
+    sala->PonerPosicion(c, bases[0] + vec3(0.0f, 0.0f, 30.0f));
     // Many kills do not end a round of flags.
     for (int i = 0; i < 26; i++) {
         sala->PonerPosicion(a, bases[0]);
@@ -214,6 +192,11 @@ TEST_F(Bandera, TresCapturasTerminanLaRondaYLasBajasNo) {
     ASSERT_EQ(fin.size(), 1u);
     EXPECT_EQ(*fin[0].titulo, "VICTORIA DEL EQUIPO ROJO");
     EXPECT_EQ(*fin[0].texto, "Capturas: 3 a 0");
+    // The win is the whole team's: Cris, who captured nothing, won too; Bea lost.
+    ASSERT_FALSE(r.De<MsgXp>(c, "xp").empty());
+    EXPECT_EQ(r.De<MsgXp>(a, "xp").back().gano, 1);
+    EXPECT_EQ(r.De<MsgXp>(c, "xp").back().gano, 1);
+    EXPECT_EQ(r.De<MsgXp>(b, "xp").back().gano, 0);
     // The next round starts level.
     Pasos(11.0f);
     EXPECT_EQ(*Ultimo(a).cap, (std::array<int, 2>{0, 0}));
@@ -226,7 +209,7 @@ TEST_F(Bandera, AlAcabarElRelojGanaQuienMasCapturo_OEmpatan) {
     };
     for (const Caso& c :
          {Caso{0, "TIEMPO CUMPLIDO", "Empate a 0 capturas"}, Caso{1, "VICTORIA DEL EQUIPO ROJO", "Capturas: 1 a 0"}}) {
-        r = Registro{};
+        r = prueba::Registro{};
         Abrir();
         int a = Unir("Ana");
         Unir("Bea");

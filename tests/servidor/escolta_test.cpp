@@ -1,6 +1,7 @@
 // Escort in one room without sockets: the extraction point in the welcome, the escorted person walking only
 // beside his escort, the hunters' hits on him (and nobody else's), his death and his extraction ending the
 // round, the clock, and bots that guard and hunt him.
+#include "SalaPrueba.h"
 #include "reglas/Combate.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
@@ -19,31 +20,11 @@ namespace {
 using servidor::ReglasEscolta;
 using servidor::Sala;
 
-struct Registro : servidor::Salida {
-    std::map<int, std::vector<std::string>> textos;
-    std::vector<int> personas;
-    void A(int id, const std::string& t) override { textos[id].push_back(t); }
-    void Todos(const std::string& t) override {
-        for (int id : personas) textos[id].push_back(t);
-    }
-    template <class T> std::vector<T> De(int id, const std::string& tipo) {
-        std::vector<T> v;
-        for (const std::string& s : textos[id]) {
-            std::string t;
-            MensajeServidor m = Msg::Leer(s, t);
-            if (t == tipo) v.push_back(std::get<T>(m));
-        }
-        return v;
-    }
-};
-
 float Plano(vec3 a, vec3 b) {
     return glm::distance(vec2(a.x, a.z), vec2(b.x, b.z));
 }
 
-struct Escolta : ::testing::Test {
-    Registro r;
-    std::unique_ptr<Sala> sala;
+struct Escolta : prueba::SalaPrueba {
     int rojo = 0, azul = 0; // Ana hunts, Bea escorts
 
     void Abrir(int minimo = 0, bool dos = true) {
@@ -54,10 +35,6 @@ struct Escolta : ::testing::Test {
         if (!dos) return;
         rojo = Unir("Ana");
         azul = Unir("Bea");
-    }
-    int Unir(const std::string& apodo) {
-        r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1, ""});
     }
     void Pasos(float segundos) {
         for (float t = 0.0f; t < segundos; t += 1.0f / 30.0f) sala->Paso(1.0f / 30.0f);
@@ -130,7 +107,7 @@ TEST_F(Escolta, SoloLosCazadoresLoHieren_YSoloConGolpesPosibles) {
         {"fuera de alcance", true, fusil, Tipo(TipoArma::Escopeta), 200.0f, false},
     };
     for (const Caso& c : casos) {
-        r = Registro{};
+        r = prueba::Registro{};
         Abrir();
         const vec3 p = Vip().Posicion;
         const int tirador = c.delRojo ? rojo : azul;

@@ -1,6 +1,7 @@
 // Battle-royale rooms without sockets: the lobby and its minimum, the plane's route and the forced jump, the
 // loot and its pick-up, the zone's damage, places for everybody and the winner, late joiners watching, and a
 // second round after the first.
+#include "SalaPrueba.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
@@ -19,27 +20,7 @@ namespace {
 
 using servidor::Sala;
 
-struct Registro : servidor::Salida {
-    std::map<int, std::vector<std::string>> textos;
-    std::vector<int> personas;
-    void A(int id, const std::string& t) override { textos[id].push_back(t); }
-    void Todos(const std::string& t) override {
-        for (int id : personas) textos[id].push_back(t);
-    }
-    template <class T> std::vector<T> De(int id, const std::string& tipo) {
-        std::vector<T> v;
-        for (const std::string& s : textos[id]) {
-            std::string t;
-            MensajeServidor m = Msg::Leer(s, t);
-            if (t == tipo) v.push_back(std::get<T>(m));
-        }
-        return v;
-    }
-};
-
-struct Royale : ::testing::Test {
-    Registro r;
-    std::unique_ptr<Sala> sala;
+struct Royale : prueba::SalaPrueba {
 
     // A short round: a 30 s zone schedule, a 5 s lobby, 2 s between rounds.
     void Abrir(int minimo) {
@@ -49,10 +30,6 @@ struct Royale : ::testing::Test {
         c.DuracionRonda = 30.0f;
         c.Reinicio = 2.0f;
         sala = std::make_unique<Sala>("br-1", Modo::Batalla, servidor::Mapa::Valle(), c, r);
-    }
-    int Unir(const std::string& apodo) {
-        r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1, ""});
     }
     void Pasos(float s) {
         for (float t = 0.0f; t < s; t += 0.1f) sala->Paso(0.1f);
@@ -316,7 +293,9 @@ TEST_F(Royale, ElSaltoPropioYNadieCombateDesdeElAvion) {
     EXPECT_EQ(*s.pc, std::vector<int>{ana});
     // The player entry shows her in the air, not clamped to the ground.
     for (const JugadorEnEstado& e : *s.j)
-        if (e.Id == ana) EXPECT_NEAR(e.Posicion.y, m.Altura(0.0f, 0.0f) + 40.0f, 0.5f);
+        if (e.Id == ana) {
+            EXPECT_NEAR(e.Posicion.y, m.Altura(0.0f, 0.0f) + 40.0f, 0.5f);
+        }
     EnSuelo(ana, 0.0f, 0.0f);
     sala->Paso(0.1f);
     s = UltimoEstado(ana);

@@ -1,5 +1,6 @@
 // One room without sockets: what it says to whom, its authority over health, shield, deaths and respawns,
 // the checks that drop impossible hit reports, weapon points, bots filling and leaving, and co-op waves.
+#include "SalaPrueba.h"
 #include "platform/util/Digest.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
@@ -19,29 +20,7 @@ namespace {
 
 using servidor::Sala;
 
-// Everything the room said, per person, read back with the client's own reader.
-struct Registro : servidor::Salida {
-    std::map<int, std::vector<std::string>> textos;
-    std::vector<int> personas;
-    void A(int id, const std::string& t) override { textos[id].push_back(t); }
-    void Todos(const std::string& t) override {
-        for (int id : personas) textos[id].push_back(t);
-    }
-    std::vector<MensajeServidor> De(int id, const std::string& tipo) {
-        std::vector<MensajeServidor> v;
-        for (const std::string& s : textos[id]) {
-            std::string t;
-            MensajeServidor m = Msg::Leer(s, t);
-            if (t == tipo) v.push_back(m);
-        }
-        return v;
-    }
-    void Olvidar() { textos.clear(); }
-};
-
-struct SalaDePrueba : ::testing::Test {
-    Registro r;
-    std::unique_ptr<Sala> sala;
+struct SalaDePrueba : prueba::SalaPrueba {
 
     void Abrir(Modo m, int minimo = 0, servidor::Progresion* progreso = nullptr) {
         servidor::ConfigSala c;
@@ -49,10 +28,6 @@ struct SalaDePrueba : ::testing::Test {
         c.Semilla = 7;
         c.Progreso = progreso;
         sala = std::make_unique<Sala>("sala-1", m, servidor::Mapa::Valle(), c, r);
-    }
-    int Unir(const std::string& apodo, const std::string& identidad = "") {
-        r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1, identidad});
     }
     // Ana kills Bea `n` times from 10 m, each time once Bea is back.
     void Matar(int a, int b, int n) {

@@ -1,6 +1,7 @@
 // The server's vehicles in one room without sockets: one driver per vehicle within reach, the driver's moves
 // and seat yaw in the snapshot, hit reports checked, fire, explosion and respawn, run-over reports checked
 // against the measured speed and the distance, and which modes have them.
+#include "SalaPrueba.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
 #include "reglas/MensajesServidor.h"
@@ -18,27 +19,7 @@ namespace {
 using servidor::ReglasVehiculos;
 using servidor::Sala;
 
-struct Registro : servidor::Salida {
-    std::map<int, std::vector<std::string>> textos;
-    std::vector<int> personas;
-    void A(int id, const std::string& t) override { textos[id].push_back(t); }
-    void Todos(const std::string& t) override {
-        for (int id : personas) textos[id].push_back(t);
-    }
-    std::vector<MensajeServidor> De(int id, const std::string& tipo) {
-        std::vector<MensajeServidor> v;
-        for (const std::string& s : textos[id]) {
-            std::string t;
-            MensajeServidor m = Msg::Leer(s, t);
-            if (t == tipo) v.push_back(m);
-        }
-        return v;
-    }
-};
-
-struct VehiculosEnSala : ::testing::Test {
-    Registro r;
-    std::unique_ptr<Sala> sala;
+struct VehiculosEnSala : prueba::SalaPrueba {
     int ana = 0, bea = 0;
     vec3 punto0{0.0f}; // vehicle 0's point
 
@@ -54,10 +35,6 @@ struct VehiculosEnSala : ::testing::Test {
         punto0 = servidor::Mapa::Valle().Suelo(puntos[0].X, puntos[0].Z);
         sala->PonerPosicion(ana, punto0 + vec3(2.0f, 0.0f, 0.0f));
         sala->PonerPosicion(bea, punto0 + vec3(-40.0f, 0.0f, 0.0f));
-    }
-    int Unir(const std::string& apodo) {
-        r.personas.push_back(sala->SiguienteId());
-        return sala->Unir({apodo, 1, 1, ""});
     }
     void Pasos(float segundos) {
         for (float t = 0.0f; t < segundos; t += 1.0f / 12.0f) sala->Paso(1.0f / 12.0f);

@@ -4,6 +4,8 @@
 // second, where it shows the sender's body. Both lines carry the wall clock, so the logs are laid side by
 // side: the body trails the sender by the link and the replay delay, and once that constant delay is taken
 // out it follows the sender's own path within a few centimetres, without jumps.
+#include "Procesos.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -28,63 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program started with its output in a file, killed if the test leaves before it ends.
-class Proceso {
-public:
-    Proceso(const std::string& exe, const std::vector<std::string>& args, const fs::path& salida) {
-        pid = ::fork();
-        if (pid == 0) {
-            int f = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(f, 1);
-            ::dup2(f, 2);
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    Proceso(const Proceso&) = delete;
-    Proceso& operator=(const Proceso&) = delete;
-    ~Proceso() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    std::optional<int> Esperar(double segundos) {
-        auto hasta = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
-        while (std::chrono::steady_clock::now() < hasta) {
-            int rc = 0;
-            if (::waitpid(pid, &rc, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return std::nullopt;
-    }
-    void Senal(int s) {
-        if (pid > 0) ::kill(pid, s);
-    }
-
-private:
-    pid_t pid = -1;
-};
-
-std::vector<nlohmann::json> Lineas(const fs::path& registro) {
-    std::vector<nlohmann::json> out;
-    std::ifstream f(registro);
-    for (std::string l; std::getline(f, l);) {
-        auto j = nlohmann::json::parse(l, nullptr, false);
-        if (j.is_object()) out.push_back(std::move(j));
-    }
-    return out;
-}
-
-void Escribir(const fs::path& ruta, const std::string& texto) {
-    std::ofstream f(ruta);
-    f << texto;
-}
+using procesos::Escribir;
+using procesos::Lineas;
+using procesos::Proceso;
 
 struct Punto {
     double reloj; // wall clock, s

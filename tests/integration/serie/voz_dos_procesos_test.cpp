@@ -3,6 +3,7 @@
 // speaker muted. The file is measured against the listener's mixer output (the signal-to-noise ratio
 // mu-law allows), the muted one never hears a sample, and switching voices off silences the listener at
 // once. The play logs' "voz" lines say who sent and received what, and when.
+#include "Procesos.h"
 #include "platform/audio/AudioClip.h"
 #include "services/Voz.h"
 
@@ -30,6 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using procesos::Escribir;
+using procesos::Lineas;
+using procesos::Proceso;
+
 constexpr int Hz = 48000;           // the voice file's rate and the mixer's
 constexpr double SegundosVoz = 4.0; // the voice file's length; the microphone plays it in a loop
 constexpr double HablaDesde = 2.0;  // the speaker holds the talk key from here (its own clock) ...
@@ -47,60 +52,6 @@ float Habla(double t) {
     for (int k = 1; k * f0 < 3400.0; k++) x += std::sin(k * fase) / (0.6 * k + 0.4);
     double silaba = 0.55 + 0.45 * std::sin(2.0 * pi * 4.0 * t);
     return static_cast<float>(0.16 * silaba * x);
-}
-
-// A program started with its output in a file, killed if the test leaves before it ends.
-class Proceso {
-public:
-    Proceso(const std::string& exe, const std::vector<std::string>& args, const fs::path& salida) {
-        pid = ::fork();
-        if (pid == 0) {
-            int f = ::open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(f, 1);
-            ::dup2(f, 2);
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    Proceso(const Proceso&) = delete;
-    Proceso& operator=(const Proceso&) = delete;
-    ~Proceso() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    // The exit status, or nothing when it is still running after `segundos`.
-    std::optional<int> Esperar(double segundos) {
-        auto hasta = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
-        while (std::chrono::steady_clock::now() < hasta) {
-            int rc = 0;
-            if (::waitpid(pid, &rc, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return std::nullopt;
-    }
-    void Senal(int s) {
-        if (pid > 0) ::kill(pid, s);
-    }
-
-private:
-    pid_t pid = -1;
-};
-
-std::vector<nlohmann::json> Lineas(const fs::path& registro) {
-    std::vector<nlohmann::json> out;
-    std::ifstream f(registro);
-    for (std::string l; std::getline(f, l);) {
-        auto j = nlohmann::json::parse(l, nullptr, false);
-        if (j.is_object()) out.push_back(std::move(j));
-    }
-    return out;
 }
 
 // The "voz" lines of a play log whose "que" is `que`.
@@ -123,11 +74,6 @@ std::optional<double> Desde(const std::vector<nlohmann::json>& registro) {
     for (const auto& l : registro)
         if (l.value("ev", "") == "mezcla" && l.value("que", "") == "empieza") return l.value("desde", 0.0);
     return std::nullopt;
-}
-
-void Escribir(const fs::path& ruta, const std::string& texto) {
-    std::ofstream f(ruta);
-    f << texto;
 }
 
 class VozDosProcesos : public ::testing::Test {
