@@ -247,12 +247,6 @@ void Juego::update(float dt) {
 }
 
 void Juego::Vista() {
-    // The plain view of the others follows where their bodies are shown.
-    for (RemotoEstado& r : Remotos)
-        if (const JugadorRemoto* j = JugadorRemoto::ConId(r.Id)) {
-            r.Posicion = j->transform().position();
-            r.Yaw = j->Yaw();
-        }
     // Ten times a second the play log says where each body is shown, on the wall clock that the sender's
     // "envio" lines also carry, so two games' logs can be laid side by side.
     float ahora = Time::now();
@@ -447,7 +441,6 @@ void Juego::Limpiar() {
     Proyectil::Limpiar();
     Recogible::Limpiar();
     JugadorRemoto::Limpiar();
-    Remotos.clear();
     // The player leaves any vehicle; every vehicle goes back to its point.
     if (Jugador::I) Jugador::I->Vehiculo = -1;
     Vehiculo::ReiniciarTodos();
@@ -534,12 +527,6 @@ std::vector<vec3> Juego::Blancos() const {
         if (r->Vivo() && !r->EnAvion() && !r->Maneja() && !EsAliado(r->Id())) out.push_back(r->Centro());
     if (reglas) reglas->Blancos(out);
     return out;
-}
-
-RemotoEstado* Juego::Remoto(int id) {
-    for (RemotoEstado& r : Remotos)
-        if (r.Id == id) return &r;
-    return nullptr;
 }
 
 ::Enemigo* Juego::Enemigo(int id) const {

@@ -98,8 +98,7 @@ public:
     // The remote players themselves are JugadorRemoto::Todos. This is the plain view of them that the
     // overlay's markers, the radar and the battle-royale spectator still read: created and removed with them,
     // the snapshot's values, the position and heading their bodies show.
-    std::vector<RemotoEstado> Remotos; // in creation order
-    Pantalla Musica = Pantalla::Menu;  // asked of the sound bank each frame
+    Pantalla Musica = Pantalla::Menu; // asked of the sound bank each frame
 
     // --- Entry points (menu, account service, campaign) ---
     void IniciarSolo();
@@ -142,7 +141,6 @@ public:
     bool EnAvion() const;
     float AvionSaleEn() const;
     std::vector<vec3> Blancos() const;
-    RemotoEstado* Remoto(int id);
     ::Enemigo* Enemigo(int id) const; // the living alien with that server id, or null
     bool MisionActiva() const { return Enlaces.CampanaActiva && Enlaces.CampanaActiva(); }
     // The rules of the mode being played, as type T, or null: a read-only view for the interface, and the

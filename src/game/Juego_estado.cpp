@@ -38,8 +38,6 @@ void Juego::Estado_(const MsgEstado& m) {
         bool mirando = ronda && (ronda->Espectador || ronda->Espectando);
         std::unordered_map<int, JugadorRemoto*> cuerpos;
         for (JugadorRemoto* r : JugadorRemoto::Todos()) cuerpos.emplace(r->Id(), r);
-        std::unordered_map<int, RemotoEstado*> remotos;
-        for (RemotoEstado& r : Remotos) remotos.emplace(r.Id, &r);
         for (const JugadorEnEstado& e : *m.j) {
             if (e.Id == MiId) {
                 if (jugador && !jugador->EnAvion() && !mirando) jugador->Sincronizar(e.Vida, e.Escudo);
@@ -47,19 +45,6 @@ void Juego::Estado_(const MsgEstado& m) {
             }
             if (auto c = cuerpos.find(e.Id); c != cuerpos.end())
                 c->second->Estado(e.Posicion, e.Yaw, e.Pitch, e.Arma, e.Vivo, e.Vida, e.Escudo, e.Anim, e.Muestra);
-            auto it = remotos.find(e.Id);
-            if (it == remotos.end()) continue;
-            // The plain view of the others that the interface reads.
-            RemotoEstado* r = it->second;
-            r->Posicion = e.Posicion;
-            r->Yaw = e.Yaw;
-            r->Pitch = e.Pitch;
-            if (DefArma::EsDeMano(e.Arma)) r->ArmaTipo = e.Arma;
-            r->Anim = e.Anim;
-            r->Vida = e.Vida;
-            r->Escudo = e.Escudo;
-            r->Vivo = e.Vivo;
-            r->Muestra = e.Muestra;
         }
     }
 
@@ -86,7 +71,6 @@ void Juego::Estado_(const MsgEstado& m) {
     // 5.-7. Vehicles (entry k is the world's vehicle k), their health and damage stage, and who drives.
     Vehiculo::Instantanea(m.veh ? &*m.veh : nullptr, m.vv ? &*m.vv : nullptr, MiId);
     for (JugadorRemoto* r : JugadorRemoto::Todos()) r->Manejando(Vehiculo::Conduce(r->Id()));
-    for (RemotoEstado& r : Remotos) r.Maneja = Vehiculo::Conduce(r.Id);
 
     // 8. Weapon-point availability, filled slots only.
     if (m.armas) {

@@ -117,7 +117,6 @@ void Juego::Mensaje(const std::string& texto) {
         auto& m = std::get<MsgEntraSale>(mensaje);
         Noticia(m.apodo.value_or("") + " abandonó la operación", false);
         JugadorRemoto::Quitar(m.id);
-        std::erase_if(Remotos, [&](const RemotoEstado& r) { return r.Id == m.id; });
     } else if (t == "actualiza") {
         if (Enlaces.BuscarActualizacion) Enlaces.BuscarActualizacion();
         ErrorRed.reset();
@@ -167,14 +166,6 @@ void Juego::Lista(const MsgLista& m) {
         if (id != MiId && !JugadorRemoto::ConId(id)) {
             int avatar = Msg::En(m.avatares, i, 0);
             JugadorRemoto::Crear(id, f.Apodo, f.Color, avatar);
-            if (!Remoto(id)) {
-                RemotoEstado r;
-                r.Id = id;
-                r.Apodo = f.Apodo;
-                r.Color = f.Color;
-                r.Avatar = avatar;
-                Remotos.push_back(r);
-            }
         }
     }
     // 3. Players no longer listed are gone.
@@ -182,7 +173,6 @@ void Juego::Lista(const MsgLista& m) {
     for (const JugadorRemoto* r : JugadorRemoto::Todos())
         if (!Marcador.count(r->Id())) idos.push_back(r->Id());
     for (int id : idos) JugadorRemoto::Quitar(id);
-    std::erase_if(Remotos, [this](const RemotoEstado& r) { return !Marcador.count(r.Id); });
     // 4. Our own row.
     auto propio = Marcador.find(MiId);
     if (propio != Marcador.end()) {

@@ -1,6 +1,6 @@
-// The match's own records: scoreboard rows and feed entries, and the snapshot's view of the other players and
-// of the escorted person beside the components that show them (remote bodies, the escort person). The local
-// player, the aliens, the vehicles and the weapon points are components and are asked directly.
+// The match's own records: scoreboard rows and feed entries, and the snapshot's view of the escorted person
+// beside the component that shows him. The local player, the other players, the aliens, the vehicles and the
+// weapon points are components and are asked directly.
 #pragma once
 
 #include "platform/scene/Math.h"
@@ -20,27 +20,6 @@ struct FilaMarcador {
     int Equipo = -1; // 0 red, 1 blue, -1 none
     int Puesto = 0;  // battle-royale final place
     bool Bot = false;
-};
-
-// Another player, as the snapshots describe him.
-struct RemotoEstado {
-    int Id = 0;
-    std::string Apodo;
-    int Color = 0;
-    int Avatar = 0;
-    vec3 Posicion{0.0f};
-    float Yaw = 0.0f, Pitch = 0.0f;
-    int ArmaTipo = -1; // hand-held weapon shown
-    int Anim = 0;      // stance code
-    float Vida = 100.0f, Escudo = 0.0f;
-    bool Vivo = true;
-    float Muestra = 0.0f; // server time of the last sample
-    bool EnAvion = false, ConParacaidas = false, Maneja = false;
-
-    bool Agachado() const { return Anim >= 2 && Anim <= 5; }
-    bool Tendido() const { return Anim == 4 || Anim == 5; }
-    // The aim point: lower while crouched or prone.
-    vec3 Centro() const { return Posicion + vec3(0.0f, Tendido() ? 0.3f : Agachado() ? 0.8f : 1.15f, 0.0f); }
 };
 
 // The escorted person of the escort mode.

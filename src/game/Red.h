@@ -35,6 +35,8 @@ public:
 
     static Red* I;
     std::string Error; // why the last attempt failed; cleared at each new attempt
+    // Texts the I/O thread received that no frame has taken yet.
+    size_t PorTomar() const { return entrada ? entrada->size() : 0; }
     // Players now in each online mode; -1 until the first good answer.
     static int EnCoop, EnTodos, EnBatalla, EnBandera, EnAsesino, EnEscolta;
     // The account service hands its token here while it exists, so matches count for the account.

@@ -70,12 +70,6 @@ void ReglasBatalla::Estado(const MsgEstado& m) {
         else
             z->Ocultar();
     }
-    // The overlay's plain view of the others still reads who rides the plane or hangs under a parachute.
-    std::vector<int> avion = m.av.value_or(std::vector<int>{}), paracaidas = m.pc.value_or(std::vector<int>{});
-    for (RemotoEstado& r : juego.Remotos) {
-        r.EnAvion = std::find(avion.begin(), avion.end(), r.Id) != avion.end();
-        r.ConParacaidas = !r.EnAvion && std::find(paracaidas.begin(), paracaidas.end(), r.Id) != paracaidas.end();
-    }
 }
 
 void ReglasBatalla::MuertePropia(const MsgMuerte& m) {

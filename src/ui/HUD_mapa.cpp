@@ -4,6 +4,7 @@
 // Sections: the map, minimap and full map, radar, compass.
 #include "actors/Enemigo.h"
 #include "game/Juego.h"
+#include "game/JugadorRemoto.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
 #include "platform/scene/Time.h"
@@ -107,8 +108,8 @@ void HUD::Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador&
         }
     }
     auto aliados = [&](vec4 c) {
-        for (const RemotoEstado& r : juego.Remotos)
-            if (r.Vivo && juego.EsAliado(r.Id)) Circulo(punto(r.Posicion), 4.0f * u, c);
+        for (const JugadorRemoto* r : JugadorRemoto::Todos())
+            if (r->Vivo() && juego.EsAliado(r->Id())) Circulo(punto(r->transform().position()), 4.0f * u, c);
     };
     if (const ReglasEscolta* re = juego.Reglas<ReglasEscolta>(); re && re->Protegido) {
         Circulo(punto(re->Protegido->Extraccion), 9.0f * u, {0.3f, 1.0f, 0.4f, 0.6f + 0.3f * std::sin(4.0f * ahora)},
@@ -215,11 +216,11 @@ void HUD::Radar(float w, const Jugador& jug, const Juego& juego) {
     };
     for (const ::Enemigo* e : ::Enemigo::Todos())
         blip(e->Base(), e->Tipo != 0 ? 13.0f : 9.0f, {1.0f, 0.25f, 0.2f}, e->Fase);
-    // TODO(remote players): JugadorRemoto::Todos once they are components.
-    for (const RemotoEstado& r : juego.Remotos)
-        if (r.Vivo && !r.EnAvion)
-            blip(r.Posicion, 11.0f, juego.EsAliado(r.Id) ? vec3(1.0f, 0.85f, 0.3f) : vec3(1.0f, 0.25f, 0.2f),
-                 static_cast<float>(r.Id));
+    for (const JugadorRemoto* r : JugadorRemoto::Todos())
+        if (r->Vivo() && !r->EnAvion())
+            blip(r->transform().position(), 11.0f,
+                 juego.EsAliado(r->Id()) ? vec3(1.0f, 0.85f, 0.3f) : vec3(1.0f, 0.25f, 0.2f),
+                 static_cast<float>(r->Id()));
 }
 
 // --- Compass ---

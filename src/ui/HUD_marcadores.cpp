@@ -4,6 +4,7 @@
 #include "actors/Enemigo.h"
 #include "game/Campana.h"
 #include "game/Juego.h"
+#include "game/JugadorRemoto.h"
 #include "game/ReglasEquipos.h"
 #include "platform/gui/Gui.h"
 #include "platform/physics/Physics.h"
@@ -44,11 +45,11 @@ void HUD::Marcadores(const Jugador& jug, const Juego& juego) {
     estiloFijo.fontSize = pequeno.fontSize;
     const Camera& cam = *jug.Cam;
 
-    // TODO(remote players): JugadorRemoto::Todos once they are components.
-    for (const RemotoEstado& r : juego.Remotos) {
-        if (!r.Vivo || r.EnAvion) continue;
-        bool aliado = juego.EsAliado(r.Id);
-        Marcar(cam, r.Posicion + vec3(0.0f, r.Agachado() ? 1.55f : 2.15f, 0.0f), aliado, aliado ? r.Apodo : "");
+    for (const JugadorRemoto* r : JugadorRemoto::Todos()) {
+        if (!r->Vivo() || r->EnAvion()) continue;
+        bool aliado = juego.EsAliado(r->Id());
+        Marcar(cam, r->transform().position() + vec3(0.0f, r->Agachado ? 1.55f : 2.15f, 0.0f), aliado,
+               aliado ? r->Apodo : "");
     }
     for (const ::Enemigo* e : ::Enemigo::Todos()) Marcar(cam, e->Tope(), false, "");
     if (const ::Campana* c = ::Campana::I; c && ::Campana::Activa())

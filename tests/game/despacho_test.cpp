@@ -2,6 +2,7 @@
 // checks, the kill feed, the welcome by mode, and a flood of random and truncated texts.
 #include "Prueba.h"
 #include "actors/Enemigo.h"
+#include "game/JugadorRemoto.h"
 
 #include "platform/util/Random.h"
 #include "player/Conducible.h"
@@ -41,17 +42,17 @@ TEST_F(DespachoTest, RosterDefaultsShortOptionalArraysAndFollowsWhoIsListed) {
     // Our own row sets our score; everybody else becomes a remote player, avatars defaulted.
     EXPECT_EQ(juego->bajas, 4);
     EXPECT_EQ(juego->puntos, 400);
-    ASSERT_EQ(juego->Remotos.size(), 3u);
-    EXPECT_EQ(juego->Remoto(6)->Avatar, 0);
-    EXPECT_EQ(juego->Remoto(5)->Avatar, 2);
-    EXPECT_EQ(juego->Remoto(1), nullptr);
+    ASSERT_EQ(JugadorRemoto::Todos().size(), 3u);
+    EXPECT_EQ(JugadorRemoto::ConId(6)->Avatar, 0);
+    EXPECT_EQ(JugadorRemoto::ConId(5)->Avatar, 2);
+    EXPECT_EQ(JugadorRemoto::ConId(1), nullptr);
 
     // Dropped from the next roster: gone. Still listed: the same remote, not a new one.
-    juego->Remoto(5)->Posicion = vec3(9.0f);
+    const JugadorRemoto* mismo = JugadorRemoto::ConId(5);
     Recibir(kLista);
-    EXPECT_EQ(juego->Remotos.size(), 2u);
-    EXPECT_EQ(juego->Remoto(7), nullptr);
-    EXPECT_EQ(juego->Remoto(5)->Posicion, vec3(9.0f));
+    EXPECT_EQ(JugadorRemoto::Todos().size(), 2u);
+    EXPECT_EQ(JugadorRemoto::ConId(7), nullptr);
+    EXPECT_EQ(JugadorRemoto::ConId(5), mismo);
 
     // Required arrays shorter than ids: the message is refused whole.
     Recibir(R"({"t":"lista","ids":[1,5],"apodos":["Tester_1"],"colores":[0,1],"bajas":[0,0],"muertes":[0,0],
@@ -76,14 +77,15 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
     EXPECT_EQ(juego->EnemigosQuedan, 12);
     EXPECT_EQ(juego->oleada, 4);
     // Player 5 (id read from 5.9) moved; player 6's partial entry was ignored.
-    const RemotoEstado& ana = *juego->Remoto(5);
-    EXPECT_EQ(ana.Posicion, vec3(1, 2, 3));
-    EXPECT_FLOAT_EQ(ana.Yaw, 90.0f);
+    const JugadorRemoto& ana = *JugadorRemoto::ConId(5);
+    ASSERT_EQ(ana.Muestras().size(), 1u);
+    EXPECT_EQ(ana.Muestras().back().p, vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(ana.Muestras().back().yaw, 90.0f);
     EXPECT_EQ(ana.ArmaTipo, 10);
-    EXPECT_TRUE(ana.Agachado());
+    EXPECT_TRUE(ana.Agachado);
     EXPECT_FLOAT_EQ(ana.Vida, 55.0f);
-    EXPECT_TRUE(ana.Vivo);
-    EXPECT_EQ(juego->Remoto(6)->Posicion, vec3(0.0f));
+    EXPECT_TRUE(ana.Vivo());
+    EXPECT_TRUE(JugadorRemoto::ConId(6)->Muestras().empty());
     // Our own entry is the player's health and shield.
     EXPECT_FLOAT_EQ(Yo().Vida, 42.0f);
     EXPECT_FLOAT_EQ(Yo().Escudo, 7.0f);
@@ -95,8 +97,8 @@ TEST_F(DespachoTest, SnapshotUsesCompleteEntriesOnly) {
     // Vehicles by index; Luis drives the first; the third's partial entries change nothing.
     EXPECT_EQ(Conducible::De(0)->Conductor, 6);
     EXPECT_EQ(Conducible::De(1)->Conductor, -1);
-    EXPECT_TRUE(juego->Remoto(6)->Maneja);
-    EXPECT_FALSE(juego->Remoto(5)->Maneja);
+    EXPECT_TRUE(JugadorRemoto::ConId(6)->Maneja());
+    EXPECT_FALSE(JugadorRemoto::ConId(5)->Maneja());
     EXPECT_EQ(Conducible::De(1)->Dano, 2);
     EXPECT_EQ(Conducible::De(0)->Vida, 80);
     if (Conducible* tercero = Conducible::De(2)) {
@@ -140,12 +142,12 @@ TEST_F(DespachoTest, ModeParts_ZoneFlagsAndEscort) {
     EXPECT_EQ(ronda.ZonaSiguiente, vec3(3, 4, 40));
     EXPECT_TRUE(ronda.ZonaCerrando);
     EXPECT_EQ(ronda.ZonaFase, 2);
-    EXPECT_TRUE(juego->Remoto(5)->EnAvion);
-    EXPECT_FALSE(juego->Remoto(5)->ConParacaidas); // in the plane wins
-    EXPECT_TRUE(juego->Remoto(6)->ConParacaidas);
+    EXPECT_TRUE(JugadorRemoto::ConId(5)->EnAvion());
+    EXPECT_FALSE(JugadorRemoto::ConId(5)->ConParacaidas()); // in the plane wins
+    EXPECT_TRUE(JugadorRemoto::ConId(6)->ConParacaidas());
     Recibir(R"({"t":"s","zona":[1,2,3]})");
     EXPECT_FALSE(ronda.HayZona);
-    EXPECT_FALSE(juego->Remoto(5)->EnAvion);
+    EXPECT_FALSE(JugadorRemoto::ConId(5)->EnAvion());
 
     EnPartida(Modo::Bandera);
     Recibir(R"({"t":"s","ban":[1,5,0,5,1, 2.5,7,0,7,-1],"cap":[2,3]})");
@@ -423,7 +425,7 @@ TEST_F(DespachoTest, SmallerMessages) {
     ASSERT_EQ(juego->Feed.size(), 2u);
     EXPECT_EQ(juego->Feed[0].Texto, "Eva se incorporó a la operación");
     EXPECT_EQ(juego->Feed[1].Texto, "Ana abandonó la operación");
-    EXPECT_EQ(juego->Remoto(5), nullptr);
+    EXPECT_EQ(JugadorRemoto::ConId(5), nullptr);
 
     Recibir(R"({"t":"fin","titulo":"VICTORIA","texto":"bien","reinicio":12})");
     EXPECT_EQ(*juego->FinTitulo, "VICTORIA");

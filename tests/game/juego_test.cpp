@@ -304,7 +304,7 @@ TEST_F(JuegoTest, OnlineWithoutAServiceFailsCleanlyBackToTheMenu) {
 TEST_F(JuegoTest, LeavingAMatchResetsIt) {
     EnPartida(Modo::Bandera);
     juego->Marcador[5] = FilaMarcador{};
-    juego->Remotos.push_back(RemotoEstado{});
+    JugadorRemoto::Crear(5, "Otro", 0, 0);
     juego->Feed.push_back({"x", 99.0f, false});
     juego->MiEquipo = 1;
     Reglas<ReglasBandera>().Capturas = {3, 2};
@@ -324,7 +324,7 @@ TEST_F(JuegoTest, LeavingAMatchResetsIt) {
     EXPECT_EQ(juego->modo, Modo::Solo);
     EXPECT_EQ(juego->MiId, -1);
     EXPECT_TRUE(juego->Marcador.empty());
-    EXPECT_TRUE(juego->Remotos.empty());
+    EXPECT_TRUE(JugadorRemoto::Todos().empty());
     EXPECT_TRUE(juego->Feed.empty());
     EXPECT_EQ(juego->MiEquipo, -1);
     // The flags went with the mode's rules; a new flag match starts from nothing.

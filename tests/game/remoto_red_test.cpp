@@ -7,8 +7,6 @@
 #include "platform/net/LoopbackServer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -28,8 +26,9 @@ protected:
         juego->IniciarEnLinea(Juego::Modo::Todos);
         ASSERT_TRUE(waitFor([&] {
             Fotogramas(1);
-            return server.openConnections() == 1;
+            return server.openConnections() == 1 && Red::I && Red::I->Conectado();
         }));
+        Fotogramas(1); // the frame after the socket opened starts the receive loop
         server.sendText(R"({"t":"hola","id":1,"sala":"t1","p":[0,0,0],"yaw":0})");
         server.sendText(R"({"t":"lista","ids":[1,5],"apodos":["Tester_1","Ana"],"colores":[0,3],"bajas":[0,0],
             "muertes":[0,0],"puntos":[0,0]})");
@@ -66,7 +65,7 @@ TEST_F(RemotoRedTest, TheAddedReceiveDelayHoldsEveryTextItsTimeInOrder) {
     loopback::Server server;
     Empezar(server);
     // Everything is in the link's queue before the frame that takes it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitFor([] { return Red::I && Red::I->PorTomar() >= 3; }));
     Fotogramas(1);
     // 142.5 ms at the earliest: eight frames of 1/60 s are not enough, ten are.
     Fotogramas(8);

@@ -285,7 +285,6 @@ TEST_F(RemotoTest, TheRosterMakesBodiesAndTakesThemAway) {
     EXPECT_EQ(juego->Feed.back().Texto, "Luis abandonó la operación");
     juego->IrAlMenu();
     EXPECT_TRUE(JugadorRemoto::Todos().empty());
-    EXPECT_TRUE(juego->Remotos.empty());
 }
 
 TEST_F(RemotoTest, DeathRespawnPlaneParachuteAndDrivingSwitchTheCapsule) {

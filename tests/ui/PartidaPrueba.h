@@ -7,6 +7,7 @@
 #include "CarpetaPrueba.h"
 #include "actors/Enemigo.h"
 #include "game/Juego.h"
+#include "game/JugadorRemoto.h"
 #include "game/Red.h"
 #include "game/ReglasBatalla.h"
 #include "game/ReglasEquipos.h"
@@ -97,18 +98,17 @@ public:
         juego->Marcador[miId] = yo;
         App::frame();
     }
-    RemotoEstado& Otro(int id, const std::string& apodo, int equipo, vec3 pos, int bajas = 0) {
+    // Another player in the roster, his body standing at pos.
+    JugadorRemoto& Otro(int id, const std::string& apodo, int equipo, vec3 pos, int bajas = 0) {
         FilaMarcador f;
         f.Apodo = apodo;
         f.Equipo = equipo;
         f.Bajas = bajas;
         juego->Marcador[id] = f;
-        RemotoEstado r;
-        r.Id = id;
-        r.Apodo = apodo;
-        r.Posicion = pos;
-        juego->Remotos.push_back(r);
-        return juego->Remotos.back();
+        JugadorRemoto& r = JugadorRemoto::Crear(id, apodo, 0, 0);
+        r.Estado(pos, 0.0f, 0.0f, 0, true, 100.0f, 0.0f, 0, 0.0f);
+        r.transform().setPosition(pos);
+        return r;
     }
     void Alien(int tipo, vec3 pos) { Enemigo::Crear(tipo, pos, std::max(1, juego->oleada)); }
     // The local player standing on the ground under (x, z), facing yaw, the camera settled there.

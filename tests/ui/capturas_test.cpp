@@ -4,6 +4,7 @@
 // person to look at; the test checks the bars stand where the layout puts them at every size. Also the
 // sheet that lets the whole overlay draw in few batches.
 #include "PartidaPrueba.h"
+#include "game/JugadorRemoto.h"
 #include "platform/gui/GuiComponent.h"
 #include "platform/render/Camera.h"
 #include "platform/util/Image.h"
@@ -92,7 +93,7 @@ std::vector<Escena> Escenas() {
              p.juego->EnemigosQuedan = 12;
              p.juego->oleada = 5;
              p.juego->puntos = 18340;
-             if (p.juego->Remotos.empty()) {
+             if (JugadorRemoto::Todos().empty()) {
                  p.Otro(2, "Halcón", -1, delante(p, 12.0f, 3.0f));
                  p.Otro(3, "Lince", -1, delante(p, 25.0f, -8.0f));
              }
@@ -102,7 +103,7 @@ std::vector<Escena> Escenas() {
          [=](PartidaPrueba& p) {
              p.juego->SegundosRestantes = 184;
              p.juego->bajas = 3;
-             if (p.juego->Remotos.empty()) {
+             if (JugadorRemoto::Todos().empty()) {
                  p.Otro(2, "Cuervo", -1, delante(p, 18.0f, 2.0f), 7);
                  p.Otro(3, "Oso", -1, delante(p, 40.0f, -10.0f), 4);
              }
@@ -131,7 +132,7 @@ std::vector<Escena> Escenas() {
              rb.BanderaEstado = {0, 1};
              rb.BanderaPortador = {-1, 5};
              p.juego->SegundosRestantes = 312;
-             if (p.juego->Remotos.empty()) p.Otro(2, "Puma", 1, delante(p, 10.0f, 4.0f));
+             if (JugadorRemoto::Todos().empty()) p.Otro(2, "Puma", 1, delante(p, 10.0f, 4.0f));
          },
          true, Juego::Modo::Bandera, 1},
         {"escolta",

@@ -61,8 +61,8 @@ TEST_F(Mapa, RemotePlayersOnTheRadarAreAlliesOrFoesByTheMode) {
     const vec3 yo = Yo().transform().position();
     Otro(2, "Ana", 1, yo + vec3(5, 0, 5));
     Otro(3, "Rui", 0, yo + vec3(-5, 0, 5));
-    RemotoEstado& avion = Otro(4, "Eva", 0, yo + vec3(0, 0, 8));
-    avion.EnAvion = true;
+    JugadorRemoto& avion = Otro(4, "Eva", 0, yo + vec3(0, 0, 8));
+    avion.Aire(true, false);
     Pase();
     auto onces = [&](vec3 c) {
         int n = 0;
@@ -225,7 +225,7 @@ TEST_F(Marcadores, FoesNeedRangeAndSightAlliesOnlyNeedToBeInView) {
     App::frame();
 
     // Range: a foe at 200 m gets nothing; behind the camera nobody does.
-    juego->Remotos.clear();
+    JugadorRemoto::Limpiar();
     Otro(2, "Rui", 0, ojo + delante * 200.0f);
     Otro(3, "Ana", 1, ojo - delante * 20.0f);
     Pase();
