@@ -68,6 +68,7 @@ void Campana::Terminar() {
 void Campana::Enlazar() {
     Juego::Enlaces.CampanaActiva = [] { return Activa(); };
     Juego::Enlaces.TerminarCampana = [] { Terminar(); };
+    Juego::Enlaces.CampanaEnInforme = [] { return Activa() && I->fase == Fase::Informe; };
 }
 
 void Campana::awake() {

@@ -193,7 +193,9 @@ void Juego::update(float dt) {
     Controles::ModoEnLinea = EnLinea();
     // The scoreboard's mute and report buttons need the pointer while it is shown.
     Controles::CursorLibre = EnLinea() && (MostrarTabla || FinTitulo.has_value());
-    bool activos = (estado == Estado::Jugando && vivo) || (modo == Modo::Batalla && !vivo);
+    // During a mission's briefing nothing of the player moves, fires or opens.
+    const bool informe = Enlaces.CampanaEnInforme && Enlaces.CampanaEnInforme();
+    bool activos = ((estado == Estado::Jugando && vivo) || (modo == Modo::Batalla && !vivo)) && !informe;
     const Mando& mando = Controles::Actualizar(activos);
     if (mando.Tabla) MostrarTabla = !MostrarTabla;
 

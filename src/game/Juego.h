@@ -44,6 +44,7 @@ public:
         std::function<void(const MsgXp& m)> XpRecibida;                    // the rank display takes a match's report
         std::function<bool()> CampanaActiva;                               // a campaign mission is being played
         std::function<void()> TerminarCampana;                             // end the mission in progress
+        std::function<bool()> CampanaEnInforme; // the mission's briefing is up: play waits, the controls too
     };
     static Servicios Enlaces;
     // The components above the match controller in the build (title scene, voice chat, account service,

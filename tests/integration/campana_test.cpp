@@ -49,6 +49,10 @@ TEST_F(CampanaMenus, TheFirstMissionIsCompletedThroughTheMenusAndOpensTheSecond)
     Fotograma();
     ASSERT_TRUE(Campana::Activa());
     ASSERT_NE(Texto("MISIÓN 1 DE 5"), nullptr);
+    // While the briefing is up the controls wait: Tab opens no scoreboard.
+    Fotograma([] { Input::pressKey(Key::Tab); });
+    Fotograma([] { Input::releaseKey(Key::Tab); });
+    EXPECT_FALSE(juego->MostrarTabla);
     ASSERT_TRUE(Elegir("DESPLEGAR", Dispositivo::Raton));
     Fotograma();
     ASSERT_EQ(Campana::I->fase, Campana::Fase::Jugando);
