@@ -21,8 +21,6 @@ inline const std::string& NombreVehiculo(int tipo) {
     return Conducible::Nombres[static_cast<size_t>(tipo >= 0 && tipo < Conducible::Tipos ? tipo : 0)];
 }
 
-// TODO(aliens): Enemigo::Tope, once the aliens are components: the body height (grunt 1.55 m, elite 2.25 m)
-// and 0.3 m above it.
 inline vec4 ConAlfa(vec4 c, float a) {
     return {c.x, c.y, c.z, a};
 }
