@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 Actualizador* Actualizador::I = nullptr;
 
@@ -94,6 +95,8 @@ void Actualizador::onDestroy() {
     if (vida) *vida = false;
     if (pedido) HttpClient::shared().cancel(pedido);
     pedido = 0;
+    // The digest's worker reads a file this component names: it finishes before the component goes.
+    if (tareaHuella.valid()) tareaHuella.wait();
     if (I != this) return;
     I = nullptr;
     Juego::Enlaces.ActualizacionObligatoria = nullptr;
@@ -106,6 +109,7 @@ void Actualizador::update(float) {
     // Answers of finished requests run here (a second poll in a frame finds nothing).
     HttpClient::shared().poll();
     if (!Vivo()) return;
+    Recoger();
     PasoAndroid();
     if (App::headless() && !SondearSinVentana) return;
     if (revisando || descargando) return;
@@ -210,16 +214,18 @@ void Actualizador::Manifiesto(int status, const std::string& cuerpo) {
 void Actualizador::Descargar() {
     // 1.-2. A package already here with the right digest is not fetched again.
     ruta = RutaLocal(codigoNuevo);
-    if (files::exists(ruta) && Huella(ruta) == sha) {
-        Progreso = 1.0f;
-        estado = Estado::Lista;
-        Esperar();
+    descargando = true;
+    if (files::exists(ruta)) {
+        Comprobar(Comprobacion::Previa);
         return;
     }
+    Bajar();
+}
+
+void Actualizador::Bajar() {
     // 3. Into ruta + ".part", renamed over any old file at ruta once the transfer ends well (step 5).
     estado = Estado::Descargando;
     Progreso = 0.0f;
-    descargando = true;
     std::weak_ptr<bool> vivo = vida;
     pedido = HttpClient::shared().download(
         Url, ruta,
@@ -237,29 +243,47 @@ void Actualizador::Descargar() {
 }
 
 void Actualizador::Descargado(int status) {
-    descargando = false;
     pedido = 0;
     Esperar();
     // 4. A failed transfer: the next check tries again.
     if (status < 200 || status >= 300) {
+        descargando = false;
         estado = Estado::Error;
         Detalle = "Descarga fallida: revisa tu conexión";
         return;
     }
-    Verificar();
+    // 6. The state stays "downloading" until the digest is known.
+    Comprobar(Comprobacion::Descarga);
 }
 
-void Actualizador::Verificar() {
-    // 6. A package whose digest differs is never kept, let alone installed.
-    if (Huella(ruta) != sha) {
+// A package is tens of megabytes: its digest is computed on a worker thread (which only reads the file) and
+// taken by Recoger on a later frame, so that no frame waits for it.
+void Actualizador::Comprobar(Comprobacion que) {
+    comprobando = que;
+    tareaHuella = std::async(std::launch::async, [archivo = ruta] { return Huella(archivo); });
+}
+
+void Actualizador::Recoger() {
+    using namespace std::chrono_literals;
+    if (!tareaHuella.valid() || tareaHuella.wait_for(0s) != std::future_status::ready) return;
+    const bool buena = tareaHuella.get() == sha;
+    const Comprobacion que = std::exchange(comprobando, Comprobacion::Ninguna);
+    if (que == Comprobacion::Previa && !buena) {
+        Bajar();
+        return;
+    }
+    descargando = false;
+    // 6. A downloaded package whose digest differs is never kept, let alone installed.
+    if (!buena) {
         files::removeFile(ruta);
         estado = Estado::Error;
         Detalle = "Descarga corrupta: se reintentará";
         return;
     }
-    // 7. Ready.
+    // 7. Ready (1.-2.: a package already here with the right digest is not fetched again).
     Progreso = 1.0f;
     estado = Estado::Lista;
+    if (que == Comprobacion::Previa) Esperar();
 }
 
 // --- The installer ---

@@ -9,6 +9,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/scene/Component.h"
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,21 +96,27 @@ protected:
 private:
     void Revisar(); // the manifest check
     void Manifiesto(int status, const std::string& cuerpo);
+    // What a digest being computed is for: a package found already here, or one just downloaded.
+    enum class Comprobacion { Ninguna, Previa, Descarga };
     void Descargar(); // download and verify the package
+    void Bajar();     // the transfer itself
     void Descargado(int status);
-    void Verificar();   // steps 6-7: the file's digest against the expected one
-    void PasoAndroid(); // the per-frame steps of a platform that installs
-    void Esperar();     // the next check waits Intervalo (or a request)
+    void Comprobar(Comprobacion que); // starts the file's digest on a worker thread
+    void Recoger();                   // steps 6-7 once the digest is known: against the expected one
+    void PasoAndroid();               // the per-frame steps of a platform that installs
+    void Esperar();                   // the next check waits Intervalo (or a request)
     bool Vivo() const { return I == this; }
 
-    int codigoNuevo = 0;                 // the new build number, once a manifest named one
-    std::string sha;                     // its expected digest, lower case
-    std::string ruta;                    // its local package path
-    float esperaPermiso = 0.0f;          // earliest clock time of the next install attempt
-    bool revisando = false;              // the manifest request runs
-    bool descargando = false;            // the package download runs
-    float proximaRevision = 0.0f;        // clock time at which the wait ends
-    HttpClient::RequestId pedido = 0;    // the request in flight, to cancel on destruction
-    std::shared_ptr<bool> vida;          // false once destroyed: late answers are dropped
-    static inline bool buscarYa = false; // check the manifest now
+    int codigoNuevo = 0;        // the new build number, once a manifest named one
+    std::string sha;            // its expected digest, lower case
+    std::string ruta;           // its local package path
+    float esperaPermiso = 0.0f; // earliest clock time of the next install attempt
+    bool revisando = false;     // the manifest request runs
+    bool descargando = false;   // the package download or its digest runs
+    Comprobacion comprobando = Comprobacion::Ninguna;
+    std::future<std::string> tareaHuella; // the digest of ruta, while it is computed
+    float proximaRevision = 0.0f;         // clock time at which the wait ends
+    HttpClient::RequestId pedido = 0;     // the request in flight, to cancel on destruction
+    std::shared_ptr<bool> vida;           // false once destroyed: late answers are dropped
+    static inline bool buscarYa = false;  // check the manifest now
 };
