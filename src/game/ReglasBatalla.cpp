@@ -75,7 +75,6 @@ void ReglasBatalla::Estado(const MsgEstado& m) {
 void ReglasBatalla::MuertePropia(const MsgMuerte& m) {
     MiPuesto = m.puesto;
     espectado = 0;
-    eventlog::write("puesto", {{"puesto", MiPuesto}, {"asesino", m.k}, {"arma", m.a}});
 }
 
 // --- Messages ---
@@ -84,6 +83,20 @@ bool ReglasBatalla::Mensaje(const std::string& tipo, const MensajeServidor& m) {
         Fase(std::get<MsgFase>(m));
     } else if (tipo == "botin") {
         CrearBotin(std::get<MsgBotin>(m));
+    } else if (tipo == "golpeado") {
+        // Every hit the server applied to this player is logged, the zone's (killer -2) among them; the hit
+        // itself shows as in every mode.
+        const MsgGolpeado& g = std::get<MsgGolpeado>(m);
+        vec3 p = Jugador::I ? Jugador::I->transform().position() : vec3(0.0f);
+        eventlog::write("golpeado", {{"de", g.k}, {"dano", g.d}, {"p", p}, {"zona", g.k == -2}});
+        return false;
+    } else if (tipo == "muerte") {
+        // Each fall gives the victim its place; the kill itself is the match's, as in every mode.
+        const MsgMuerte& d = std::get<MsgMuerte>(m);
+        if (d.puesto > 0 && d.enemigo == 0)
+            eventlog::write("puesto",
+                            {{"id", d.v}, {"puesto", d.puesto}, {"asesino", d.k}, {"propio", d.v == juego.MiId}});
+        return false;
     } else if (tipo == "salta") {
         // The server pushes the player out at its point; no "saltar" goes back.
         Jugador* j = Jugador::I;
@@ -130,7 +143,11 @@ void ReglasBatalla::CrearBotin(const MsgBotin& m) {
     for (size_t i = 0; (i + 1) * 4 <= p.size(); i++) {
         vec3 suelo(p[4 * i], p[4 * i + 1], p[4 * i + 2]);
         int tipo = Msg::Entero(p[4 * i + 3]);
-        Botin.push_back(&PuntoArma::CrearBotin(static_cast<int>(i), suelo, tipo, Msg::En(m.d, i, 1) == 1));
+        bool disponible = Msg::En(m.d, i, 1) == 1;
+        Botin.push_back(&PuntoArma::CrearBotin(static_cast<int>(i), suelo, tipo, disponible));
+        if (eventlog::active())
+            eventlog::write("botin",
+                            {{"i", static_cast<int>(i)}, {"p", suelo}, {"tipo", tipo}, {"disponible", disponible}});
     }
 }
 

@@ -1,7 +1,7 @@
 // The battle-royale round on this side: the forced jump and the fall at its constant speeds, the parachute
 // opening by itself at 60 m, the landing below the jump point with the pistol and two grenades, a late jump
 // order ignored, the jump point kept inside the valley, the plane pushed out at the end of a short route and
-// hidden after it, and the zone marker's wall and ring.
+// hidden after it, the zone marker's wall and ring, and the play log's loot, hits and places.
 #include "Prueba.h"
 
 #include "actors/Avion.h"
@@ -9,9 +9,12 @@
 #include "platform/render/Mesh.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
+#include "platform/util/EventLog.h"
+#include "platform/util/Json.h"
 #include "world/Mundo.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -25,7 +28,22 @@ protected:
         EnPartida(Juego::Modo::Batalla);
         Reglas<ReglasBatalla>().NuevaRonda();
     }
+    void TearDown() override {
+        eventlog::close();
+        JuegoPrueba::TearDown();
+    }
     float Suelo(float x, float z) { return Mundo::I->Altura(x, z); }
+    void AbrirRegistro() {
+        std::string error;
+        ASSERT_TRUE(eventlog::open((dir / "registro.jsonl").string(), error)) << error;
+    }
+    std::vector<Json> Eventos(const std::string& ev) {
+        std::vector<Json> out;
+        std::ifstream in(dir / "registro.jsonl");
+        for (std::string l; std::getline(in, l);)
+            if (auto j = json::parse(l); j && (*j)["ev"] == ev) out.push_back(*j);
+        return out;
+    }
 };
 
 TEST_F(BatallaTest, SaltoOrdenadoCaeAVelocidadConstanteAbreElParacaidasYAterrizaDebajo) {
@@ -113,6 +131,42 @@ TEST_F(BatallaTest, LaZonaMuestraLaParedYConstruyeLaCercaUnaVez) {
     // Hidden, the ring is forgotten: the same zone builds it again.
     z.Poner(vec3(0.0f, 0.0f, 100.0f), vec3(10.0f, 5.0f, 60.0f));
     EXPECT_EQ(z.Reconstrucciones(), 3);
+}
+
+// The log says where each loot spot stands and what it holds, every hit the server applied (the zone's
+// marked), and the place of everyone who falls; the hit still shows and the own place is kept.
+TEST_F(BatallaTest, ElRegistroDiceElBotinLosGolpesYLosPuestos) {
+    AbrirRegistro();
+    Recibir(R"({"t":"botin","p":[10,2,-5,0, 20,3,4,6],"d":[1,0]})");
+    Recibir(R"({"t":"golpeado","k":-2,"d":5,"o":[0,0,0],"roto":0})");
+    Recibir(R"({"t":"golpeado","k":4,"d":12,"o":[3,0,3],"roto":0})");
+    Recibir(R"({"t":"muerte","v":3,"k":-2,"a":-1,"puesto":5})");
+    Recibir(R"({"t":"muerte","v":1,"k":4,"a":0,"puesto":4})");
+    eventlog::close();
+
+    std::vector<Json> botin = Eventos("botin");
+    ASSERT_EQ(botin.size(), 2u);
+    EXPECT_EQ(botin[1]["i"], 1);
+    EXPECT_EQ(botin[1]["p"], Json::parse("[20.0,3.0,4.0]"));
+    EXPECT_EQ(botin[1]["tipo"], 6);
+    EXPECT_EQ(botin[0]["disponible"], true);
+    EXPECT_EQ(botin[1]["disponible"], false);
+
+    std::vector<Json> golpes = Eventos("golpeado");
+    ASSERT_EQ(golpes.size(), 2u);
+    EXPECT_EQ(golpes[0]["de"], -2);
+    EXPECT_EQ(golpes[0]["zona"], true);
+    EXPECT_EQ(golpes[1]["zona"], false);
+    EXPECT_DOUBLE_EQ(golpes[1]["dano"].get<double>(), 12.0);
+    EXPECT_GT(Yo().GolpeVisible, 0.0f);
+
+    std::vector<Json> puestos = Eventos("puesto");
+    ASSERT_EQ(puestos.size(), 2u);
+    EXPECT_EQ(puestos[0]["id"], 3);
+    EXPECT_EQ(puestos[0]["puesto"], 5);
+    EXPECT_EQ(puestos[0]["propio"], false);
+    EXPECT_EQ(puestos[1]["propio"], true);
+    EXPECT_EQ(Reglas<ReglasBatalla>().MiPuesto, 4);
 }
 
 } // namespace
