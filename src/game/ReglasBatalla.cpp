@@ -125,7 +125,13 @@ void ReglasBatalla::Fase(const MsgFase& m) {
         juego.InicioPartida = Time::now();
     }
     // 3. Whatever the phase, it is shown as named.
-    if (f != FaseBR) eventlog::write("fase", {{"fase", f}, {"seg", m.seg}, {"dur", avionDur}, {"alto", avionAlto}});
+    if (f != FaseBR)
+        eventlog::write("fase", {{"fase", f},
+                                 {"seg", m.seg},
+                                 {"dur", avionDur},
+                                 {"alto", avionAlto},
+                                 {"a", vec3(avionA.x, 0.0f, avionA.y)},
+                                 {"b", vec3(avionB.x, 0.0f, avionB.y)}});
     FaseBR = f;
 }
 
