@@ -61,11 +61,20 @@ void Vehiculo::Poner(vec3 pos, float yaw) {
     float delante = altura(pos + frente * (0.38f * Tamano.z)), detras = altura(pos - frente * (0.38f * Tamano.z));
     float dcha = altura(pos + derecha * (0.4f * Tamano.x)), izda = altura(pos - derecha * (0.4f * Tamano.x));
     float pitch = -std::atan2(delante - detras, 0.76f * Tamano.z) * math::kRad2Deg;
-    float rollTerreno = std::atan2(dcha - izda, 0.8f * Tamano.x) * math::kRad2Deg;
+    // The roll is applied negated about z (so the steering lean goes to the outside of the turn): a higher
+    // right side is a negative roll, or the body would lean into the hill with its uphill wheels buried.
+    float rollTerreno = -std::atan2(dcha - izda, 0.8f * Tamano.x) * math::kRad2Deg;
     float roll = rollTerreno + Inclinacion;
 
-    // 3. Height: on the ground unless well above it (airborne).
+    // 3. Height: on the ground unless well above it (airborne). Where the ground bulges under a corner (a
+    //    saddle, the foot of a slope) the body rises until that corner's wheel is on it rather than in it.
     float g = std::max(altura(pos), (delante + detras + dcha + izda) * 0.25f);
+    float subeF = (delante - detras) / (0.76f * Tamano.z), subeR = (dcha - izda) / (0.8f * Tamano.x);
+    for (float zf : {-0.4f, 0.4f})
+        for (float xr : {-0.42f, 0.42f}) {
+            float z = zf * Tamano.z, x = xr * Tamano.x;
+            g = std::max(g, altura(pos + frente * z + derecha * x) - z * subeF - x * subeR);
+        }
     float y = pos.y > g + 1.5f ? pos.y : g;
 
     // 4. Snap on the first placement, after a jump or a teleport; else ease.
@@ -130,9 +139,9 @@ void Vehiculo::Humo() {
     bool denso = Vida < 30 || Dano != 0;
     proximoHumo = ahora + (ardiendo ? 0.08f : denso ? 0.18f : 0.35f);
     Random& azar = Random::global();
-    vec3 p = Destruido() ? Centro()
-                         : transform().position() + transform().forward() * (0.3f * Tamano.z) +
-                               transform().up() * (0.8f * Tamano.y);
+    // A wreck smokes from its roof: from its centre the puffs would stay inside a tall body (the truck's).
+    vec3 p = transform().position() + transform().up() * (0.8f * Tamano.y);
+    if (!Destruido()) p += transform().forward() * (0.3f * Tamano.z);
     p += vec3(azar.range(-0.4f, 0.4f), azar.range(0.0f, 0.5f), azar.range(-0.4f, 0.4f));
     Bocanada(p, 0.4f, denso ? HumoOscuro : HumoClaro, denso ? 3.2f : 2.2f, ardiendo ? 1.2f : 1.8f);
     if (ardiendo) Bocanada(p, 0.5f, Fuego, 1.6f, 0.35f);

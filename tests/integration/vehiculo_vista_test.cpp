@@ -12,6 +12,25 @@ namespace {
 
 using vista::Diferencia;
 
+// Every wheel of v touches the ground: its lowest point within a hand of the terrain under it (a body rolled
+// the wrong way buries its uphill wheels and lifts the others).
+void Ruedas(Vehiculo& v, const std::string& n) {
+    ASSERT_EQ(v.Ruedas().size(), 4u) << n;
+    for (const Ref<Object>& r : v.Ruedas()) {
+        Object* o = r.get();
+        ASSERT_NE(o, nullptr) << n;
+        Bounds b;
+        for (Renderer* rr : o->getAllInChildren<Renderer>(true))
+            if (b.empty())
+                b = rr->bounds();
+            else
+                b.encapsulate(rr->bounds());
+        ASSERT_FALSE(b.empty()) << n;
+        vec3 c = b.center;
+        EXPECT_NEAR(b.min().y, Mundo::I->Altura(c.x, c.z), 0.2f) << n << ", " << o->name();
+    }
+}
+
 class VistaVehiculoPrueba : public vista::VistaPrueba {
 protected:
     VistaVehiculoPrueba() : VistaPrueba("vehiculo", 960, 540) {}
@@ -26,6 +45,7 @@ TEST_F(VistaVehiculoPrueba, CadaTipoPorFueraAlVolanteArdiendoYQuemado) {
             if (c->Tipo == tipo && !v) v = c;
         ASSERT_NE(v, nullptr) << tipo;
         const std::string n = std::to_string(tipo) + "-" + Conducible::Modelos[static_cast<size_t>(tipo)];
+        Ruedas(*v, n + " en su punto");
 
         // At the wheel, after a few seconds of throttle, stopped.
         vec3 c = v->transform().position();
@@ -58,7 +78,7 @@ TEST_F(VistaVehiculoPrueba, CadaTipoPorFueraAlVolanteArdiendoYQuemado) {
         jugador->Reiniciar(mundo->Suelo(p.x, p.z) + vec3(0.0f, 0.2f, 0.0f), yaw, true);
         Fotogramas(5);
         Foto(n + "-fuera");
-
+        Ruedas(*v, n + " tras conducir");
         // Burning, then blown up and charred, seen from outside.
         c = v->transform().position();
         p = c + v->transform().right() * 12.0f;
