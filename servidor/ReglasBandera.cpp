@@ -53,6 +53,7 @@ void ReglasBandera::Unido(Sala& sala, Sala::Jugador& j) {
 }
 
 void ReglasBandera::Salido(Sala& sala, int id) {
+    carreras.erase(id);
     // A carrier who leaves drops the flag where he was last.
     for (int i = 0; i < 2; i++)
         if (banderas[static_cast<size_t>(i)].Estado == Llevada && banderas[static_cast<size_t>(i)].Portador == id)
@@ -226,7 +227,13 @@ bool ReglasBandera::PensarBot(Sala& sala, Sala::Jugador& b, float dt) {
     const Bandera& otra = banderas[static_cast<size_t>(1 - b.Equipo)];
     // The carrier runs home and does not stop to fight.
     if (otra.Estado == Llevada && otra.Portador == b.Id) {
-        Equipos::Caminar(sala, b, bases[static_cast<size_t>(b.Equipo)], 6.4f, dt);
+        Equipos::Caminar(sala, b, carreras[b.Id], bases[static_cast<size_t>(b.Equipo)], 6.4f, dt);
+        return true;
+    }
+    // An attacker within a dash of the enemy flag goes for it instead of trading shots on its doorstep.
+    if (otra.Estado != Llevada && b.Id % 3 != 0 && banderas[static_cast<size_t>(b.Equipo)].Estado == EnBase &&
+        Plano(b.Posicion, otra.Posicion) <= AlcanceCarrera) {
+        Equipos::Caminar(sala, b, carreras[b.Id], otra.Posicion, 6.4f, dt);
         return true;
     }
     // Otherwise the room's own brain fights whoever it sees; with nobody in sight it walks to the objective.

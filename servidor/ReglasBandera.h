@@ -2,9 +2,11 @@
 // capture with their scores, the round's end, and bots that play for the flags.
 #pragma once
 
+#include "servidor/ReglasEquipo.h"
 #include "servidor/ReglasSala.h"
 
 #include <array>
+#include <map>
 #include <string>
 
 namespace servidor {
@@ -13,9 +15,10 @@ class ReglasBandera : public ReglasSala {
 public:
     // Flag states on the wire: at its base, on a carrier's back, lying where it fell.
     static constexpr int EnBase = 0, Llevada = 1, Caida = 2;
-    static constexpr float AlcanceBandera = 2.5f; // m (on the ground plane) at which a flag is touched
-    static constexpr float AlcanceBase = 4.0f;    // m from one's own base at which a carried flag scores
-    static constexpr float VueltaBandera = 20.0f; // s a dropped flag lies before it goes home
+    static constexpr float AlcanceBandera = 2.5f;  // m (on the ground plane) at which a flag is touched
+    static constexpr float AlcanceBase = 4.0f;     // m from one's own base at which a carried flag scores
+    static constexpr float VueltaBandera = 20.0f;  // s a dropped flag lies before it goes home
+    static constexpr float AlcanceCarrera = 18.0f; // m from the enemy flag within which an attacking bot runs for it
     static constexpr int CapturasParaGanar = 3;
     static constexpr int PuntosCaptura = 300, PuntosEquipo = 50, PuntosDevolver = 50;
 
@@ -58,6 +61,7 @@ private:
     std::array<vec3, 2> bases{vec3(0.0f), vec3(0.0f)}; // red, blue
     std::array<Bandera, 2> banderas;                   // flag i belongs to team i
     std::array<int, 2> capturas{0, 0};
+    std::map<int, Equipos::Andar> carreras; // each carrier bot's run home, by player id
 };
 
 } // namespace servidor

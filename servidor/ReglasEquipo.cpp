@@ -69,18 +69,58 @@ vec3 AlrededorDe(Sala& sala, vec3 centro, vec3 hacia, float& yaw) {
     return p;
 }
 
-void Caminar(Sala& sala, Sala::Jugador& b, vec3 destino, float velocidad, float dt) {
+vec3 Avanzar(Sala& sala, Andar& a, vec3 desde, vec3 destino, float velocidad, float dt) {
     const Mapa& mapa = sala.ElMapa();
-    const vec3 dir = sala.Dirigir(b, destino);
-    vec3 nueva = b.Posicion + dir * velocidad * dt;
-    if (!mapa.Transitable(nueva.x, nueva.z)) {
-        const vec3 lado(-dir.z, 0.0f, dir.x);
-        nueva = b.Posicion + lado * velocidad * dt;
-        if (!mapa.Transitable(nueva.x, nueva.z)) nueva = b.Posicion;
+    const float ahora = sala.Reloj();
+    if (ahora - a.UltimoPaso > 0.5f) {
+        a.Control = desde;
+        a.ProximoControl = ahora + 3.0f;
+        a.RodeoHasta = -1.0f;
     }
+    a.UltimoPaso = ahora;
+    const auto plano = [](vec3 p, vec3 q) { return glm::distance(vec2(p.x, p.z), vec2(q.x, q.z)); };
+    vec3 meta = destino;
+    if (a.RodeoHasta >= 0.0f) {
+        if (ahora >= a.RodeoHasta || plano(desde, a.Rodeo) < 1.5f)
+            a.RodeoHasta = -1.0f;
+        else
+            meta = a.Rodeo;
+    }
+    const float falta = plano(desde, meta);
+    if (falta < 0.05f) return desde;
+    vec3 hacia = meta - desde;
+    hacia.y = 0.0f;
+    hacia /= falta;
+    // The steering shrinks where a record's push meets the wish; the walker keeps its pace along what is left,
+    // or steps to its side when the two cancel out.
+    vec3 dir = sala.Dirigir(desde, meta);
+    const float largo = glm::length(dir);
+    dir = largo > 0.05f ? dir / largo : vec3(-hacia.z, 0.0f, hacia.x) * a.Lado;
+    const float paso = std::min(velocidad * dt, falta);
+    vec3 nueva = desde + dir * paso;
+    if (!mapa.Transitable(nueva.x, nueva.z)) {
+        nueva = desde + vec3(-dir.z, 0.0f, dir.x) * a.Lado * paso;
+        if (!mapa.Transitable(nueva.x, nueva.z)) nueva = desde;
+    }
+    // Stalled away from the destination: a detour to one side of the way and a little back.
+    if (sala.SinAvance(a.Control, a.ProximoControl, nueva) && plano(desde, destino) > 3.0f) {
+        vec3 recto = destino - desde;
+        recto.y = 0.0f;
+        recto = glm::normalize(recto);
+        const vec3 lado = vec3(-recto.z, 0.0f, recto.x) * a.Lado;
+        const vec3 p = desde + lado * 10.0f - recto * 3.0f;
+        a.Rodeo = SueloCerca(mapa, p.x, p.z);
+        a.RodeoHasta = ahora + 4.0f;
+        a.Lado = -a.Lado;
+    }
+    return mapa.Suelo(nueva.x, nueva.z);
+}
+
+void Caminar(Sala& sala, Sala::Jugador& b, Andar& a, vec3 destino, float velocidad, float dt) {
+    const vec3 nueva = Avanzar(sala, a, b.Posicion, destino, velocidad, dt);
     const bool movido = glm::distance(vec2(nueva.x, nueva.z), vec2(b.Posicion.x, b.Posicion.z)) > 0.001f;
     if (movido) b.Yaw = YawHacia(b.Posicion, nueva);
-    b.Posicion = mapa.Suelo(nueva.x, nueva.z);
+    b.Posicion = nueva;
     b.Pitch *= 0.8f;
     b.Anim = movido ? 1 : 0;
     b.Muestra = sala.Reloj();

@@ -29,8 +29,22 @@ bool Equilibrar(Sala& sala);
 vec3 SueloCerca(const Mapa& mapa, float x, float z);
 // A spawn point around centro, between 5 and 14 m away on walkable ground, facing hacia.
 vec3 AlrededorDe(Sala& sala, vec3 centro, vec3 hacia, float& yaw);
+// A walker the mode steers on its own (a flag carrier running home, the escorted person): the room's progress
+// check and the detour it takes when the check finds it stalled in front of a solid record.
+struct Andar {
+    vec3 Control{0.0f};          // place of the last progress check
+    float ProximoControl = 0.0f; // reloj of the next one
+    float UltimoPaso = -99.0f;   // reloj of the last step: a walk resumed after a halt restarts the check
+    vec3 Rodeo{0.0f};            // the detour's point
+    float RodeoHasta = -1.0f;    // reloj until which it heads for Rodeo; -1 none
+    float Lado = 1.0f;           // side of the next detour (+1 left of the way, -1 right), alternating
+};
+// One step of `velocidad` m/s from `desde` toward `destino` on walkable ground: at full speed around solid
+// records and off the banks and the edge; three seconds that bring it less than a metre on send it to a point
+// to one side of the way for a few seconds. The new ground point.
+vec3 Avanzar(Sala& sala, Andar& a, vec3 desde, vec3 destino, float velocidad, float dt);
 // One tick of a bot walking (or running) toward destino on its own, stance and heading included.
-void Caminar(Sala& sala, Sala::Jugador& b, vec3 destino, float velocidad, float dt);
+void Caminar(Sala& sala, Sala::Jugador& b, Andar& a, vec3 destino, float velocidad, float dt);
 float YawHacia(vec3 desde, vec3 hacia); // degrees, 0 along +z
 // A team's round is won by the whole team: j shares the win of `ganador` (the team's best, whom the round's
 // end names) when both are on the same team.

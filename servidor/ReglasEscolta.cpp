@@ -43,6 +43,7 @@ void ReglasEscolta::Iniciar(Sala& sala) {
 
 void ReglasEscolta::Reiniciar(Sala&) {
     persona = Persona{};
+    andar = Equipos::Andar{};
     persona.Posicion = salida;
     persona.Yaw = Equipos::YawHacia(salida, extraccion);
 }
@@ -119,13 +120,9 @@ void ReglasEscolta::Paso(Sala& sala, float dt) {
     if (!escoltado) return;
 
     // He walks the way a bot would, around solid records and off the river banks.
-    Sala::Jugador guia;
-    guia.Posicion = persona.Posicion;
-    const vec3 dir = sala.Dirigir(guia, extraccion);
-    vec3 nueva = persona.Posicion + dir * Velocidad * dt;
-    if (!sala.ElMapa().Transitable(nueva.x, nueva.z)) nueva = persona.Posicion + vec3(-dir.z, 0.0f, dir.x) * dt;
+    const vec3 nueva = Equipos::Avanzar(sala, andar, persona.Posicion, extraccion, Velocidad, dt);
     if (Plano(nueva, persona.Posicion) > 0.0005f) persona.Yaw = Equipos::YawHacia(persona.Posicion, nueva);
-    persona.Posicion = sala.ElMapa().Suelo(nueva.x, nueva.z);
+    persona.Posicion = nueva;
 
     if (Plano(persona.Posicion, extraccion) <= RadioExtraccion) {
         persona.Estado = Extraido;

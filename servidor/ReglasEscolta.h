@@ -3,6 +3,7 @@
 // (victim -2 on the wire), extraction and his death ending the round, and bots that guard or hunt him.
 #pragma once
 
+#include "servidor/ReglasEquipo.h"
 #include "servidor/ReglasSala.h"
 
 #include <string>
@@ -56,6 +57,7 @@ private:
     int MejorDe(const Sala& sala, int equipo) const;
 
     Persona persona;
+    Equipos::Andar andar;  // his walk: the progress check and detours around solid records
     vec3 salida{0.0f};     // where he starts (the clients make him there too)
     vec3 extraccion{0.0f}; // the helipad
     vec3 campoRojo{0.0f};  // where the hunters appear

@@ -152,8 +152,13 @@ public:
     void Reaparecer(Jugador& j);
     vec3 LugarDeAparicion(const Jugador& j, float& yaw);
     void TerminarRonda(const std::string& titulo, const std::string& texto, int ganador = -1);
-    // A bot's steering toward destino around solid records.
+    // A bot's steering toward destino around solid records (a heading of length at most 1: it shrinks where
+    // the pushes off records, banks and the edge meet the wish).
     vec3 Dirigir(const Jugador& b, vec3 destino) const;
+    vec3 Dirigir(vec3 desde, vec3 destino) const;
+    // A walker's progress check every three seconds: true when it moved less than a metre since the last
+    // check. `desde` and `proximo` keep the last check's place and time (the bots' minds, the modes' walkers).
+    bool SinAvance(vec3& desde, float& proximo, vec3 posicion) const;
     // The room's own bot brain for one tick: look, fight, take cover, explore (a mode's rules may call it
     // for a bot they steer only part of the time).
     void PensarBot(Jugador& b, float dt);

@@ -314,15 +314,19 @@ void Sala::PensarBot(Jugador& b, float dt) {
     b.Muestra = reloj;
 
     // 8. Stuck: no progress in three seconds means another destination.
-    if (reloj >= m.ProximoProgreso) {
-        if ((m.Estado == Intencion::Explorar || m.Estado == Intencion::Perseguir) &&
-            glm::distance(m.Progreso, b.Posicion) < 1.0f) {
-            m.Estado = Intencion::Explorar;
-            m.Destino = DestinoLibre(b);
-        }
-        m.Progreso = b.Posicion;
-        m.ProximoProgreso = reloj + 3.0f;
+    if (SinAvance(m.Progreso, m.ProximoProgreso, b.Posicion) &&
+        (m.Estado == Intencion::Explorar || m.Estado == Intencion::Perseguir)) {
+        m.Estado = Intencion::Explorar;
+        m.Destino = DestinoLibre(b);
     }
+}
+
+bool Sala::SinAvance(vec3& desde, float& proximo, vec3 posicion) const {
+    if (reloj < proximo) return false;
+    const bool quieto = glm::distance(desde, posicion) < 1.0f;
+    desde = posicion;
+    proximo = reloj + 3.0f;
+    return quieto;
 }
 
 // --- Firing ---
@@ -398,24 +402,28 @@ void Sala::DispararBot(Jugador& b, vec3 blanco, float d, int victima, bool alien
 // --- Places ---
 // Toward the destination, pushed off solid records, the river banks and the edge of the valley.
 vec3 Sala::Dirigir(const Jugador& b, vec3 destino) const {
-    vec3 v = destino - b.Posicion;
+    return Dirigir(b.Posicion, destino);
+}
+
+vec3 Sala::Dirigir(vec3 desde, vec3 destino) const {
+    vec3 v = destino - desde;
     v.y = 0.0f;
     float l = glm::length(v);
     if (l < 0.001f) return vec3(0.0f);
     v /= l;
     for (const Mapa::Obstaculo& o : mapa.Obstaculos()) {
-        float ex = b.Posicion.x - o.X, ez = b.Posicion.z - o.Z;
+        float ex = desde.x - o.X, ez = desde.z - o.Z;
         float R = o.Radio + 1.4f;
         float e2 = ex * ex + ez * ez;
         if (e2 >= R * R) continue;
         float e = std::sqrt(e2) + 0.0001f;
         v += vec3(ex / e, 0.0f, ez / e) * 2.5f * (R - e) / R;
     }
-    float rio = Morvena::RioX(b.Posicion.z);
-    float er = std::abs(b.Posicion.x - rio);
-    if (er < 13.0f) v.x += (b.Posicion.x >= rio ? 1.0f : -1.0f) * (13.0f - er) / 13.0f * 2.0f;
-    float r = std::sqrt(b.Posicion.x * b.Posicion.x + b.Posicion.z * b.Posicion.z);
-    if (r > mapa.Limite() - 14.0f) v -= vec3(b.Posicion.x / r, 0.0f, b.Posicion.z / r) * 1.5f;
+    float rio = Morvena::RioX(desde.z);
+    float er = std::abs(desde.x - rio);
+    if (er < 13.0f) v.x += (desde.x >= rio ? 1.0f : -1.0f) * (13.0f - er) / 13.0f * 2.0f;
+    float r = std::sqrt(desde.x * desde.x + desde.z * desde.z);
+    if (r > mapa.Limite() - 14.0f) v -= vec3(desde.x / r, 0.0f, desde.z / r) * 1.5f;
     l = glm::length(v);
     return l > 1.0f ? v / l : v;
 }

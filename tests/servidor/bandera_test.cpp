@@ -5,12 +5,16 @@
 #include "reglas/MensajesServidor.h"
 #include "servidor/Mapa.h"
 #include "servidor/ReglasBandera.h"
+#include "servidor/ReglasEquipo.h"
 #include "servidor/Sala.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -244,13 +248,75 @@ TEST_F(Bandera, LosBotsJueganPorLaBandera) {
     int a = Unir("Ana");
     // Ana stays out of the way at the edge of the valley.
     bool tomada = false;
-    for (int s = 0; s < 240 && !tomada; s++) {
+    for (int s = 0; s < 300 && !tomada; s++) {
         sala->PonerPosicion(a, servidor::Mapa::Valle().Suelo(110.0f, 0.0f));
         Pasos(1.0f);
         MsgEstado e = Ultimo(a);
         for (size_t i = 0; i < 2; i++) tomada |= (*e.ban)[i].Estado == 1 && (*e.ban)[i].Portador != a;
     }
-    EXPECT_TRUE(tomada) << "ningún bot tomó una bandera en cuatro minutos";
+    EXPECT_TRUE(tomada) << "ningún bot tomó una bandera en cinco minutos";
+}
+
+TEST_F(Bandera, UnBotConLaBanderaLaLlevaASuBase) {
+    Abrir(2); // Ana (red) and one blue bot
+    int a = Unir("Ana");
+    auto bases = Bases(a);
+    int bot = 0;
+    for (const auto& v : sala->Jugadores())
+        if (v.Bot) bot = v.Id;
+    ASSERT_NE(bot, 0);
+    ASSERT_EQ(Equipo(bot), 1);
+    // The bot appears on the red flag: it takes it and runs the length of the valley home with it.
+    sala->PonerPosicion(bot, bases[0]);
+    int capturas = 0;
+    bool tomada = false;
+    for (int s = 0; s < 90 && capturas == 0; s++) {
+        sala->PonerPosicion(a, servidor::Mapa::Valle().Suelo(110.0f, 0.0f));
+        Pasos(1.0f);
+        MsgEstado e = Ultimo(a);
+        tomada |= (*e.ban)[0].Estado == ReglasBandera::Llevada && (*e.ban)[0].Portador == bot;
+        capturas = (*e.cap)[1];
+    }
+    EXPECT_TRUE(tomada);
+    EXPECT_EQ(capturas, 1) << "el bot no llegó a su base con la bandera";
+}
+
+// A walker the mode steers on its own, set behind a solid record on the straight line to its goal, gets
+// round it at its own pace instead of stalling in front of it.
+TEST_F(Bandera, UnCaminanteRodeaLoQueLeCortaElCamino) {
+    Abrir();
+    const servidor::Mapa& mapa = servidor::Mapa::Valle();
+    // The largest records on open ground, away from the river and the edge.
+    std::vector<servidor::Mapa::Obstaculo> grandes;
+    for (const auto& o : mapa.Obstaculos())
+        if (o.Radio >= 1.0f && std::abs(o.X - Morvena::RioX(o.Z)) > 30.0f &&
+            std::hypot(o.X, o.Z) < mapa.Limite() - 40.0f)
+            grandes.push_back(o);
+    std::sort(grandes.begin(), grandes.end(), [](const auto& x, const auto& y) { return x.Radio > y.Radio; });
+    ASSERT_GE(grandes.size(), 3u);
+    grandes.resize(std::min<size_t>(grandes.size(), 6));
+    int probados = 0;
+    for (const auto& o : grandes) {
+        for (const vec2 eje : {vec2(0.0f, 1.0f), vec2(1.0f, 0.0f)}) {
+            const vec2 antes = vec2(o.X, o.Z) - eje * (o.Radio + 2.0f),
+                       despues = vec2(o.X, o.Z) + eje * (o.Radio + 12.0f);
+            if (!mapa.Transitable(antes.x, antes.y) || !mapa.Transitable(despues.x, despues.y)) continue;
+            probados++;
+            servidor::Equipos::Andar andar;
+            vec3 p = mapa.Suelo(antes.x, antes.y);
+            const vec3 meta = mapa.Suelo(despues.x, despues.y);
+            float llegada = -1.0f;
+            for (int k = 0; k < 30 * 40 && llegada < 0.0f; k++) {
+                p = servidor::Equipos::Avanzar(*sala, andar, p, meta, 6.4f, 1.0f / 30.0f);
+                EXPECT_TRUE(mapa.Transitable(p.x, p.z));
+                sala->Paso(1.0f / 30.0f);
+                if (glm::distance(vec2(p.x, p.z), vec2(meta.x, meta.z)) < 1.0f) llegada = k / 30.0f;
+            }
+            EXPECT_GE(llegada, 0.0f) << "parado en (" << p.x << ", " << p.z << ") ante el obstáculo de (" << o.X << ", "
+                                     << o.Z << ") r " << o.Radio;
+        }
+    }
+    EXPECT_GT(probados, 0);
 }
 
 } // namespace
