@@ -124,14 +124,18 @@ void ReglasBatalla::Fase(const MsgFase& m) {
         avionInicio = Time::now() - m.trans;
         juego.InicioPartida = Time::now();
     }
-    // 3. Whatever the phase, it is shown as named.
-    if (f != FaseBR)
-        eventlog::write("fase", {{"fase", f},
-                                 {"seg", m.seg},
-                                 {"dur", avionDur},
-                                 {"alto", avionAlto},
-                                 {"a", vec3(avionA.x, 0.0f, avionA.y)},
-                                 {"b", vec3(avionB.x, 0.0f, avionB.y)}});
+    // 3. Whatever the phase, it is shown as named; the log gives the route with the phase that brought it.
+    if (f != FaseBR) {
+        if (f != "espera" && avionEnRuta)
+            eventlog::write("fase", {{"fase", f},
+                                     {"seg", m.seg},
+                                     {"dur", avionDur},
+                                     {"alto", avionAlto},
+                                     {"a", vec3(avionA.x, 0.0f, avionA.y)},
+                                     {"b", vec3(avionB.x, 0.0f, avionB.y)}});
+        else
+            eventlog::write("fase", {{"fase", f}, {"seg", m.seg}});
+    }
     FaseBR = f;
 }
 
