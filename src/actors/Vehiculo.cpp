@@ -33,6 +33,18 @@ void Registrar(const char* que, const Vehiculo& v) {
     eventlog::write("vehiculo", {{"que", que}, {"k", v.Indice}, {"tipo", v.Tipo}});
 }
 
+// Somebody else takes the seat or leaves it: the play log names him by his server id (the local player's own
+// getting in and out is logged by the driving).
+void AnotarConductor(const Vehiculo& v, int nuevo, int miId) {
+    int antes = v.Conductor;
+    if (antes == nuevo || !eventlog::active()) return;
+    vec3 p = v.transform().position();
+    if (antes != -1 && antes != miId)
+        eventlog::write("vehiculo", {{"que", "sale"}, {"k", v.Indice}, {"tipo", v.Tipo}, {"id", antes}, {"p", p}});
+    if (nuevo != -1 && nuevo != miId)
+        eventlog::write("vehiculo", {{"que", "entra"}, {"k", v.Indice}, {"tipo", v.Tipo}, {"id", nuevo}, {"p", p}});
+}
+
 // The union of the world bounds of every renderer under o; o's position with size 1 when there is none.
 Bounds Limites(Object& o) {
     Bounds b;
@@ -319,6 +331,7 @@ void Vehiculo::Mensaje(const std::string& t, const MsgAuto& m, int miId) {
     Jugador* jugador = Jugador::I;
     bool pose = Msg::Largo(m.p) == 3;
     if (t == "auto") {
+        AnotarConductor(v, m.id, miId);
         v.Conductor = m.id;
         if (m.id == miId && m.id != -1) {
             // The next driving step seats the player.
@@ -333,6 +346,7 @@ void Vehiculo::Mensaje(const std::string& t, const MsgAuto& m, int miId) {
         }
     } else if (t == "vrevive") {
         if (!pose) return;
+        AnotarConductor(v, -1, miId);
         if (jugador && jugador->Vehiculo == m.k) jugador->Vehiculo = -1;
         if (v.LoManejoYo) v.Manejar(false);
         v.Revivir(Msg::V(m.p), m.yaw);
@@ -348,6 +362,7 @@ void Vehiculo::Instantanea(const std::vector<VehiculoEnEstado>* veh, const std::
             const VehiculoEnEstado& e = (*veh)[k];
             if (jugador && jugador->Vehiculo == static_cast<int>(k) && e.Conductor != miId) jugador->Vehiculo = -1;
             Vehiculo& v = *Todos[k];
+            AnotarConductor(v, e.Conductor, miId);
             if (v.LoManejoYo && e.Conductor != miId) v.Manejar(false);
             v.EstadoServidor(e.Posicion, e.Yaw, e.Conductor);
         }

@@ -11,4 +11,6 @@ struct EstadoConduccion {
     float CamOrbita = 0.0f;         // degrees, the camera's orbit about the vehicle
     float ProximoAtropello = -9.0f; // game clock before which no run-over report goes out (online)
     bool CamaraLista = false;       // the camera has been placed behind the vehicle once
+    float Recorrido = 0.0f;         // m driven over the ground since getting in (the play log's "sale")
+    float InclinacionMaxima = 0.0f; // degrees, the body's largest tilt from upright since getting in
 };

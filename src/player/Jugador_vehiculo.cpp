@@ -41,8 +41,18 @@ float Acelerar(float v, float u, float m, float acel, float dt) {
     return Conducible::Acelerar(v, u, m, acel, dt);
 }
 
-void Registrar(const char* que, const Conducible& v) {
-    eventlog::write("vehiculo", {{"que", que}, {"k", v.Indice}, {"tipo", v.Tipo}});
+void Registrar(const char* que, Conducible& v) {
+    eventlog::write("vehiculo", {{"que", que}, {"k", v.Indice}, {"tipo", v.Tipo}, {"p", v.Posicion()}});
+}
+
+// Getting out also says how far the vehicle went and how far from upright its body leant on the way.
+void RegistrarSalida(Conducible& v, const EstadoConduccion& c) {
+    eventlog::write("vehiculo", {{"que", "sale"},
+                                 {"k", v.Indice},
+                                 {"tipo", v.Tipo},
+                                 {"p", v.Posicion()},
+                                 {"recorrido", c.Recorrido},
+                                 {"inclinacion", c.InclinacionMaxima}});
 }
 
 } // namespace
@@ -59,6 +69,8 @@ bool Jugador::PasoVehiculo(float dt) {
             c.SubioEn = Time::now();
             c.CamOrbita = 0.0f;
             c.CamaraLista = false;
+            c.Recorrido = 0.0f;
+            c.InclinacionMaxima = 0.0f;
             j.velPlano = vec3(0.0f);
             v.Velocidad = 0.0f;
             v.Manejar(true);
@@ -91,7 +103,7 @@ bool Jugador::PasoVehiculo(float dt) {
                 vec3 d = j.transform().position() - v->Posicion();
                 sentado = d.x * d.x + d.z * d.z < 9.0f;
                 v->Manejar(false);
-                Registrar("sale", *v);
+                RegistrarSalida(*v, c);
             }
             if (EnLinea() && !forzado && Conducible::Enlaces.PedirVehiculo) Conducible::Enlaces.PedirVehiculo(-1);
 
@@ -186,7 +198,12 @@ bool Jugador::PasoVehiculo(float dt) {
             }
 
             // 9. The body follows the controller.
+            vec3 antes = v.Posicion();
             v.Poner(j.transform().position(), j.Yaw);
+            vec3 paso = v.Posicion() - antes;
+            c.Recorrido += std::sqrt(paso.x * paso.x + paso.z * paso.z);
+            float arriba = std::clamp(v.Objeto().transform().up().y, -1.0f, 1.0f);
+            c.InclinacionMaxima = std::max(c.InclinacionMaxima, std::acos(arriba) * math::kRad2Deg);
 
             // 10. Running over.
             if (std::abs(v.Velocidad) > 4.0f) Atropellar(j, v);
