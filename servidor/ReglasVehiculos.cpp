@@ -34,7 +34,7 @@ float Horizontal(vec3 a, vec3 b) {
 
 // --- State ---
 
-ReglasVehiculos::ReglasVehiculos(bool conBots) : conBots(conBots) {}
+ReglasVehiculos::ReglasVehiculos(bool botsAlVolante) : conBots(botsAlVolante) {}
 
 void ReglasVehiculos::Iniciar(Sala& sala) {
     autos.clear();

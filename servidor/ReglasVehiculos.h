@@ -39,7 +39,7 @@ public:
         float Velocidad = 0.0f; // m/s, measured from the driver's positions
     };
 
-    explicit ReglasVehiculos(bool conBots);
+    explicit ReglasVehiculos(bool botsAlVolante);
 
     void Iniciar(Sala& sala) override;
     void Salido(Sala& sala, int id) override;

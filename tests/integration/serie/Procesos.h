@@ -80,4 +80,29 @@ inline void Escribir(const fs::path& ruta, const std::string& texto) {
     f << texto;
 }
 
+// The first line of the play log that `cumple` accepts, waiting for it up to `segundos` while the program
+// writes; nothing when it did not come in time.
+template <class F> std::optional<nlohmann::json> EsperarLinea(const fs::path& registro, F&& cumple, double segundos) {
+    auto hasta = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
+    for (;;) {
+        for (const nlohmann::json& l : Lineas(registro))
+            if (cumple(l)) return l;
+        if (std::chrono::steady_clock::now() >= hasta) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The service base address a standalone server names in its output once it listens ("http://127.0.0.1:…"),
+// waiting for it up to `segundos`; empty when it named none.
+inline std::string Direccion(const fs::path& salidaServidor, double segundos) {
+    auto hasta = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
+    for (;;) {
+        std::ifstream f(salidaServidor);
+        for (std::string l; std::getline(f, l);)
+            if (auto p = l.find("http://127.0.0.1:"); p != std::string::npos) return l.substr(p);
+        if (std::chrono::steady_clock::now() >= hasta) return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 } // namespace procesos
