@@ -31,6 +31,22 @@ void Ruedas(Vehiculo& v, const std::string& n) {
     }
 }
 
+// A place `distancia` off the vehicle's left side (or, when something stands in the way, off another side)
+// from whose eye height the vehicle's centre is in plain sight.
+vec3 Mirador(Vehiculo& v, float distancia) {
+    vec3 c = v.Centro();
+    vec3 mejor{0.0f};
+    for (float giro : {0.0f, 180.0f, 45.0f, 135.0f, -45.0f, -135.0f}) {
+        vec3 d = math::euler(0.0f, giro, 0.0f) * -v.transform().right();
+        vec3 p = v.transform().position() + d * distancia;
+        p = Mundo::I->Suelo(p.x, p.z);
+        if (giro == 0.0f) mejor = p;
+        Hit hit;
+        if (!Physics::linecast(p + vec3(0.0f, 1.62f, 0.0f), c, hit) || hit.object == &v.object()) return p;
+    }
+    return mejor;
+}
+
 class VistaVehiculoPrueba : public vista::VistaPrueba {
 protected:
     VistaVehiculoPrueba() : VistaPrueba("vehiculo", 960, 540) {}
@@ -73,7 +89,7 @@ TEST_F(VistaVehiculoPrueba, CadaTipoPorFueraAlVolanteArdiendoYQuemado) {
 
         // From outside: 9 m off its side, looking at it.
         c = v->transform().position();
-        vec3 p = c - v->transform().right() * 9.0f;
+        vec3 p = Mirador(*v, 9.0f);
         float yaw = std::atan2(c.x - p.x, c.z - p.z) * math::kRad2Deg;
         jugador->Reiniciar(mundo->Suelo(p.x, p.z) + vec3(0.0f, 0.2f, 0.0f), yaw, true);
         Fotogramas(5);
