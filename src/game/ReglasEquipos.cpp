@@ -55,6 +55,7 @@ void ReglasBandera::Estado(const MsgEstado& m) {
 
 void ReglasBandera::Registrar(const std::array<int, 2>& estado, const std::array<int, 2>& portador,
                               const std::array<int, 2>& capturas) {
+    const int yo = juego.MiId;
     for (size_t i = 0; i < 2; i++) {
         const int equipo = static_cast<int>(i);
         const char* nombre = BanderaVisual::NombreEquipo[i];
@@ -63,12 +64,17 @@ void ReglasBandera::Registrar(const std::array<int, 2>& estado, const std::array
             eventlog::write("bandera", {{"que", "capturada"},
                                         {"bandera", nombre},
                                         {"por", BanderaPortador[i]},
+                                        {"mia", BanderaPortador[i] == yo},
                                         {"rojo", capturas[0]},
                                         {"azul", capturas[1]}});
         else if (estado[i] == 1 && (BanderaEstado[i] != 1 || BanderaPortador[i] != portador[i]))
-            eventlog::write("bandera", {{"que", "tomada"}, {"bandera", nombre}, {"por", portador[i]}});
+            eventlog::write("bandera",
+                            {{"que", "tomada"}, {"bandera", nombre}, {"por", portador[i]}, {"mia", portador[i] == yo}});
         else if (BanderaEstado[i] == 1 && estado[i] != 1 && estado[i] != 0)
-            eventlog::write("bandera", {{"que", "soltada"}, {"bandera", nombre}, {"por", BanderaPortador[i]}});
+            eventlog::write("bandera", {{"que", "soltada"},
+                                        {"bandera", nombre},
+                                        {"por", BanderaPortador[i]},
+                                        {"mia", BanderaPortador[i] == yo}});
         else if (BanderaEstado[i] != 0 && estado[i] == 0)
             eventlog::write("bandera", {{"que", "devuelta"}, {"bandera", nombre}, {"equipo", equipo}});
     }
