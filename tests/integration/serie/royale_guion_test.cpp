@@ -245,7 +245,8 @@ TEST(RoyaleGuion, UnaRondaDesdeElAvionHastaLaSiguienteConBotinZonaYPuestos) {
     std::vector<Json> paracaidas = De(l, "paracaidas"), aterrizajes = De(l, "aterrizaje");
     ASSERT_FALSE(paracaidas.empty());
     ASSERT_FALSE(aterrizajes.empty());
-    EXPECT_NEAR(paracaidas.front()["alto"].get<double>(), AlturaParacaidas, 1.0);
+    // Within what a slow frame of the fall (13 m/s) can overshoot.
+    EXPECT_NEAR(paracaidas.front()["alto"].get<double>(), AlturaParacaidas, 2.0);
     Caida prevista = Simular(mapa, desde, s["y"].get<double>(), meta->Rumbo);
     const Json& a = aterrizajes.front();
     double errorAterrizaje =
