@@ -244,17 +244,18 @@ TEST_F(Bandera, UnBotCambiaDeEquipoCuandoLaDiferenciaLlegaADos) {
 }
 
 TEST_F(Bandera, LosBotsJueganPorLaBandera) {
-    Abrir(6);
+    Abrir(4); // Ana and a bot on red, two bots on blue
     int a = Unir("Ana");
-    // Ana stays out of the way at the edge of the valley.
+    // Ana stays out of the way at the edge of the valley; the bots go for the flags (a take comes well
+    // within a minute in this room).
     bool tomada = false;
-    for (int s = 0; s < 300 && !tomada; s++) {
+    for (int s = 0; s < 180 && !tomada; s++) {
         sala->PonerPosicion(a, servidor::Mapa::Valle().Suelo(110.0f, 0.0f));
         Pasos(1.0f);
         MsgEstado e = Ultimo(a);
         for (size_t i = 0; i < 2; i++) tomada |= (*e.ban)[i].Estado == 1 && (*e.ban)[i].Portador != a;
     }
-    EXPECT_TRUE(tomada) << "ningún bot tomó una bandera en cinco minutos";
+    EXPECT_TRUE(tomada) << "ningún bot tomó una bandera en tres minutos";
 }
 
 TEST_F(Bandera, UnBotConLaBanderaLaLlevaASuBase) {
