@@ -31,6 +31,17 @@ void Juego::Estado_(const MsgEstado& m) {
     // 2. The server clock the remote players replay by (ts <= 0 is ignored).
     JugadorRemoto::Reloj(m.ts);
 
+    // 9. Battle royale: who rides the plane and who hangs under a parachute (an absent list is empty), before
+    //    the positions, so that a body boarding the plane, far from where it stood, does not snap there as if
+    //    it had teleported.
+    if (modo == Modo::Batalla) {
+        std::unordered_set<int> avion, paracaidas;
+        if (m.av) avion.insert(m.av->begin(), m.av->end());
+        if (m.pc) paracaidas.insert(m.pc->begin(), m.pc->end());
+        for (JugadorRemoto* r : JugadorRemoto::Todos())
+            r->Aire(avion.count(r->Id()) > 0, paracaidas.count(r->Id()) > 0);
+    }
+
     // 3. Players. Our own entry is our health and shield (not while riding the plane or watching); unknown
     //    ids wait for the roster.
     if (m.j) {
@@ -81,14 +92,6 @@ void Juego::Estado_(const MsgEstado& m) {
 
     // 9.-11. The mode's part: the battle-royale zone and plane, the escorted person, the flags.
     if (reglas) reglas->Estado(m);
-    // 9. Battle royale: who rides the plane and who hangs under a parachute (an absent list is empty).
-    if (modo == Modo::Batalla) {
-        std::unordered_set<int> avion, paracaidas;
-        if (m.av) avion.insert(m.av->begin(), m.av->end());
-        if (m.pc) paracaidas.insert(m.pc->begin(), m.pc->end());
-        for (JugadorRemoto* r : JugadorRemoto::Todos())
-            r->Aire(avion.count(r->Id()) > 0, paracaidas.count(r->Id()) > 0);
-    }
 }
 
 // --- Kill report ---

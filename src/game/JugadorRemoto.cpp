@@ -125,15 +125,18 @@ void JugadorRemoto::Estado(vec3 p, float yaw, float pitch, int armaTipo, bool vi
     Rodando = anim >= 6 && anim <= 8;
     LadoRodar = anim == 7 ? -1 : anim == 8 ? 1 : 0;
 
-    // 2.-7. The sample, on our clock.
+    // 2.-7. The sample, on our clock. Aboard the plane nothing is replayed: the body only follows it, and
+    //       neither boarding nor the plane's move to its route flashes.
     float t = Ahora(ts);
-    if (muestras.empty()) {
+    if (enAvion) {
+        transform().setPosition(p);
+    } else if (muestras.empty()) {
         // The first sample places him at once, facing its way.
         transform().setPositionAndRotation(p, math::euler(0.0f, yaw, 0.0f));
         pitchVista = pitch;
     }
     bool repetida = !muestras.empty() && std::abs(muestras.back().t - t) <= 0.0005f;
-    if (!repetida) {
+    if (!repetida && !enAvion) {
         if (!muestras.empty() && glm::distance(p, muestras.back().p) > DistanciaSalto) {
             // A respawn or a teleport: no slide across the map.
             muestras.clear();

@@ -131,6 +131,32 @@ TEST_F(RemotoTest, ALongJumpSnapsWithTheTeleportFlashAndAShortOneDoesNot) {
     EXPECT_NEAR(glm::distance(flash->transform().position(), vec3(19, 1.2f, 25)), 0.0f, 1e-3f);
 }
 
+TEST_F(RemotoTest, BoardingAndRidingThePlaneFlashNothingButLandingFarAwayOnFootDoes) {
+    EnPartida(Modo::Batalla);
+    Recibir(kLista);
+    Recibir(R"({"t":"s","ts":5,"j":[5,10,0,10,0,0,0,0,100,0,1,5]})");
+    JugadorRemoto& ana = *JugadorRemoto::ConId(5);
+    // Snapshots come a tenth of a second apart (samples of one instant are one).
+    Fotogramas(6);
+    // The lobby puts everyone aboard, 150 m away and up; then the plane jumps to its route's start.
+    Recibir(R"({"t":"s","ts":6,"j":[5,100,150,-150,0,0,0,0,100,0,1,6],"av":[5]})");
+    Fotogramas(6);
+    Recibir(R"({"t":"s","ts":7,"j":[5,-160,150,0,0,0,0,0,100,0,1,7],"av":[5]})");
+    EXPECT_EQ(Scene::find("Teletransporte"), nullptr);
+    EXPECT_TRUE(ana.Muestras().empty());
+    EXPECT_EQ(ana.transform().position(), vec3(-160, 150, 0));
+    // Out of the plane: the first sample places him where he jumped, without a flash.
+    Fotogramas(6);
+    Recibir(R"({"t":"s","ts":7.1,"j":[5,-150,148,0,0,0,0,0,100,0,1,7.1]})");
+    EXPECT_FALSE(ana.EnAvion());
+    EXPECT_EQ(Scene::find("Teletransporte"), nullptr);
+    EXPECT_EQ(ana.Muestras().size(), 1u);
+    // A jump of more than 20 m after that is a teleport again.
+    Fotogramas(6);
+    Recibir(R"({"t":"s","ts":7.2,"j":[5,-120,0,0,0,0,0,0,100,0,1,7.2]})");
+    EXPECT_NE(Scene::find("Teletransporte"), nullptr);
+}
+
 TEST_F(RemotoTest, StanceCodesGiveCrouchProneRollAndTheAimPoint) {
     struct Caso {
         int anim;
