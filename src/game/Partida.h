@@ -1,6 +1,5 @@
-// The match's own records: scoreboard rows and feed entries, and the snapshot's view of the escorted person
-// beside the component that shows him. The local player, the other players, the aliens, the vehicles and the
-// weapon points are components and are asked directly.
+// The match's own records: scoreboard rows and feed entries. The local player, the other players, the aliens,
+// the vehicles, the weapon points and the escorted person are components and are asked directly.
 #pragma once
 
 #include "platform/scene/Math.h"
@@ -22,14 +21,3 @@ struct FilaMarcador {
     bool Bot = false;
 };
 
-// The escorted person of the escort mode.
-struct ProtegidoEstado {
-    vec3 Posicion{0.0f};
-    float Yaw = 0.0f;
-    float Vida = 1.0f;     // share of his health, 0-1
-    int Estado = 0;        // 3 = down
-    vec3 Extraccion{0.0f}; // where he is taken
-
-    bool Vivo() const { return Estado != 3; }
-    vec3 Centro() const { return Posicion + vec3(0.0f, 1.15f, 0.0f); }
-};

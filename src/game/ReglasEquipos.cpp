@@ -111,26 +111,18 @@ void ReglasEscolta::Hola(const MsgHola& m) {
         return;
     }
     juego.Reaparecer(Msg::V(m.p), m.yaw);
-    ProtegidoEstado p;
-    p.Posicion = juego.Suelo(10.0f, -85.0f);
-    p.Extraccion = Msg::V(m.ext);
-    Protegido = p;
-    ::Protegido::Crear(p.Posicion, p.Extraccion);
+    ::Protegido::Crear(juego.Suelo(10.0f, -85.0f), Msg::V(m.ext));
     juego.Grande(juego.MiEquipo == 1 ? "EXTRACCIÓN · ESCOLTA AL PROTEGIDO HASTA EL HELIPUERTO"
                                      : "EXTRACCIÓN · ABATAN AL PROTEGIDO ANTES DE QUE ESCAPE",
                  4.0f);
 }
 
 void ReglasEscolta::Estado(const MsgEstado& m) {
-    if (!m.vip || !Protegido) return;
-    Protegido->Posicion = m.vip->Posicion;
-    Protegido->Yaw = m.vip->Yaw;
-    Protegido->Vida = m.vip->Vida;
-    Protegido->Estado = m.vip->Estado;
+    if (!m.vip) return;
     if (::Protegido* p = ::Protegido::I) p->EstadoServidor(m.vip->Posicion, m.vip->Yaw, m.vip->Vida, m.vip->Estado);
 }
 
 void ReglasEscolta::Blancos(std::vector<vec3>& out) const {
     // The attackers (team 0) aim at him.
-    if (Protegido && Protegido->Vivo() && juego.MiEquipo == 0) out.push_back(Protegido->Centro());
+    if (const ::Protegido* p = ::Protegido::I; p && p->Vivo() && juego.MiEquipo == 0) out.push_back(p->Centro());
 }

@@ -1,12 +1,12 @@
 // The two team modes on this side: capture the flag (both flags, their carriers and the captures, from the
-// welcome's bases and the snapshots) and escort (the escorted person and where he is taken).
+// welcome's bases and the snapshots) and escort (the escorted person, made at a welcome that names where he is
+// taken, and fed the snapshots; the overlay asks him).
 #pragma once
 
 #include "game/Partida.h"
 #include "game/ReglasModo.h"
 
 #include <array>
-#include <optional>
 
 class ReglasBandera : public ReglasModo {
 public:
@@ -36,8 +36,6 @@ class ReglasEscolta : public ReglasModo {
 public:
     explicit ReglasEscolta(Juego& partido);
     ~ReglasEscolta() override; // the escorted person and his helipad go with the rules
-
-    std::optional<ProtegidoEstado> Protegido; // after a welcome that names the extraction point
 
     void Hola(const MsgHola& m) override;
     void Estado(const MsgEstado& m) override;

@@ -4,6 +4,7 @@
 //
 // Sections: the overlay's order, status lines, weapon bar, vehicle bar, clock text.
 #include "actors/Enemigo.h"
+#include "actors/Protegido.h"
 #include "game/Campana.h"
 #include "game/Juego.h"
 #include "game/ReglasBatalla.h"
@@ -129,16 +130,15 @@ void HUD::EstadoModo(float w, const Jugador& jug, const Juego& juego) {
         linea(260, 30, 760,
               std::string("EXTRACCIÓN · ") + (juego.MiEquipo == 1 ? "ESCOLTA AZUL" : "CAZADORES ROJOS") + " · " +
                   reloj);
-        const ReglasEscolta* r = juego.Reglas<ReglasEscolta>();
-        if (r && r->Protegido) {
-            const ProtegidoEstado& p = *r->Protegido;
+        if (const ::Protegido* vip = ::Protegido::I; vip && juego.Reglas<ReglasEscolta>()) {
+            const ::Protegido& p = *vip;
             // The server reports his health as a fraction.
             float salud = math::clamp01(p.Vida);
             bool escolta = juego.MiEquipo == 1;
             std::string estado = p.Estado == 0   ? "avanzando"
                                  : p.Estado == 1 ? (escolta ? "¡DETENIDO! acércate para escoltarlo" : "detenido")
                                                  : "";
-            float distancia = glm::length(vec2(p.Extraccion.x - p.Posicion.x, p.Extraccion.z - p.Posicion.z));
+            float distancia = glm::length(vec2(p.Extraccion.x - p.Base().x, p.Extraccion.z - p.Base().z));
             std::string t = "Protegido " + std::to_string(std::lround(salud * 100.0f)) + "% · " +
                             std::to_string(std::lround(distancia)) + " m al helipuerto";
             if (!estado.empty()) t += " · " + estado;

@@ -3,6 +3,7 @@
 //
 // Sections: the map, minimap and full map, radar, compass.
 #include "actors/Enemigo.h"
+#include "actors/Protegido.h"
 #include "game/Juego.h"
 #include "game/JugadorRemoto.h"
 #include "game/ReglasBatalla.h"
@@ -111,10 +112,9 @@ void HUD::Mapa(vec2 centro, float R, float puntos, bool completo, const Jugador&
         for (const JugadorRemoto* r : JugadorRemoto::Todos())
             if (r->Vivo() && juego.EsAliado(r->Id())) Circulo(punto(r->transform().position()), 4.0f * u, c);
     };
-    if (const ReglasEscolta* re = juego.Reglas<ReglasEscolta>(); re && re->Protegido) {
-        Circulo(punto(re->Protegido->Extraccion), 9.0f * u, {0.3f, 1.0f, 0.4f, 0.6f + 0.3f * std::sin(4.0f * ahora)},
-                aro.get());
-        Circulo(punto(re->Protegido->Posicion), 8.0f * u, {1.0f, 0.8f, 0.2f, 0.7f + 0.3f * std::sin(6.0f * ahora)});
+    if (const ::Protegido* vip = ::Protegido::I; vip && juego.Reglas<ReglasEscolta>()) {
+        Circulo(punto(vip->Extraccion), 9.0f * u, {0.3f, 1.0f, 0.4f, 0.6f + 0.3f * std::sin(4.0f * ahora)}, aro.get());
+        Circulo(punto(vip->Base()), 8.0f * u, {1.0f, 0.8f, 0.2f, 0.7f + 0.3f * std::sin(6.0f * ahora)});
         aliados({0.4f, 0.7f, 1.0f, 1.0f});
     }
     if (const ReglasBandera* rb = juego.Reglas<ReglasBandera>()) {

@@ -2,6 +2,7 @@
 // within range), the fixed marks of objectives with their distance, and the capture-the-flag markers, which
 // stay on the screen at its edges.
 #include "actors/Enemigo.h"
+#include "actors/Protegido.h"
 #include "game/Campana.h"
 #include "game/Juego.h"
 #include "game/JugadorRemoto.h"
@@ -54,11 +55,11 @@ void HUD::Marcadores(const Jugador& jug, const Juego& juego) {
     for (const ::Enemigo* e : ::Enemigo::Todos()) Marcar(cam, e->Tope(), false, "");
     if (const ::Campana* c = ::Campana::I; c && ::Campana::Activa())
         for (const ::Campana::Marca& m : c->Marcas) MarcarFijo(cam, m.Punto, m.Color, m.Texto);
-    if (const ReglasEscolta* re = juego.Reglas<ReglasEscolta>(); re && re->Protegido) {
-        const ProtegidoEstado& p = *re->Protegido;
+    if (const ::Protegido* vip = ::Protegido::I; vip && juego.Reglas<ReglasEscolta>()) {
+        const ::Protegido& p = *vip;
         if (p.Vivo()) {
             bool escolta = juego.MiEquipo == 1;
-            MarcarFijo(cam, p.Posicion + vec3(0.0f, 2.35f, 0.0f), escolta ? vec4(1.0f, 0.8f, 0.2f, 1.0f) : RojoEnemigo,
+            MarcarFijo(cam, p.Tope(), escolta ? vec4(1.0f, 0.8f, 0.2f, 1.0f) : RojoEnemigo,
                        escolta ? "PROTEGIDO" : "OBJETIVO");
         }
         MarcarFijo(cam, p.Extraccion + vec3(0.0f, 3.0f, 0.0f), {0.3f, 1.0f, 0.45f, 1.0f}, "EXTRACCIÓN");

@@ -2,6 +2,7 @@
 // checks, the kill feed, the welcome by mode, and a flood of random and truncated texts.
 #include "Prueba.h"
 #include "actors/Enemigo.h"
+#include "actors/Protegido.h"
 #include "game/JugadorRemoto.h"
 
 #include "platform/util/Random.h"
@@ -382,11 +383,11 @@ TEST_F(DespachoTest, WelcomeByMode) {
     juego->IrAlMenu();
     juego->EmpezarModo(Modo::Escolta);
     Recibir(R"({"t":"hola","id":3,"equipo":1,"ext":[50,0,60]})");
-    const std::optional<ProtegidoEstado>& protegido = Reglas<ReglasEscolta>().Protegido;
-    ASSERT_TRUE(protegido.has_value());
+    const Protegido* protegido = Protegido::I;
+    ASSERT_NE(protegido, nullptr);
     EXPECT_EQ(protegido->Extraccion, vec3(50, 0, 60));
     Recibir(R"({"t":"s","vip":[1,2,3,90,40,3]})");
-    EXPECT_EQ(protegido->Posicion, vec3(1, 2, 3));
+    EXPECT_EQ(protegido->Base(), vec3(1, 2, 3)); // a jump this far is taken at once
     EXPECT_FALSE(protegido->Vivo());
 }
 

@@ -4,6 +4,7 @@
 // person to look at; the test checks the bars stand where the layout puts them at every size. Also the
 // sheet that lets the whole overlay draw in few batches.
 #include "PartidaPrueba.h"
+#include "actors/Protegido.h"
 #include "game/JugadorRemoto.h"
 #include "platform/gui/GuiComponent.h"
 #include "platform/render/Camera.h"
@@ -137,14 +138,9 @@ std::vector<Escena> Escenas() {
          true, Juego::Modo::Bandera, 1},
         {"escolta",
          [=](PartidaPrueba& p) {
-             ReglasEscolta& re = p.Reglas<ReglasEscolta>();
-             if (!re.Protegido) {
-                 ProtegidoEstado e;
-                 e.Posicion = delante(p, 16.0f, 2.0f);
-                 e.Extraccion = delante(p, 140.0f, -30.0f);
-                 e.Vida = 0.72f;
-                 e.Estado = 1;
-                 re.Protegido = e;
+             if (!Protegido::I) {
+                 const vec3 donde = delante(p, 16.0f, 2.0f);
+                 Protegido::Crear(donde, delante(p, 140.0f, -30.0f)).EstadoServidor(donde, 0.0f, 0.72f, 1);
              }
              p.juego->SegundosRestantes = 205;
          },

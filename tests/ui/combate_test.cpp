@@ -2,6 +2,7 @@
 // crosshair and hit marks, the damage direction, the feed, the centre texts and the prompts, read back
 // from what one interface pass drew.
 #include "PartidaPrueba.h"
+#include "actors/Protegido.h"
 #include "actors/Vehiculo.h"
 #include "platform/scene/Scene.h"
 #include "player/Conducible.h"
@@ -192,13 +193,8 @@ TEST_F(Combate, FlagAndEscortStatusReadTheirRules) {
     TearDown();
     SetUp();
     EnLinea(Juego::Modo::Escolta, 1);
-    ReglasEscolta& re = Reglas<ReglasEscolta>();
-    ProtegidoEstado p;
-    p.Posicion = {0.0f, 3.0f, 0.0f};
-    p.Extraccion = {30.0f, 0.0f, 40.0f};
-    p.Vida = 0.5f;
-    p.Estado = 1;
-    re.Protegido = p;
+    Protegido& vip = Protegido::Crear({0.0f, 3.0f, 0.0f}, {30.0f, 0.0f, 40.0f});
+    vip.EstadoServidor({0.0f, 3.0f, 0.0f}, 0.0f, 0.5f, 1);
     juego->SegundosRestantes = 45;
     Pase();
     EXPECT_NE(Texto("EXTRACCIÓN · ESCOLTA AZUL · 0:45"), nullptr);
@@ -208,8 +204,7 @@ TEST_F(Combate, FlagAndEscortStatusReadTheirRules) {
     EXPECT_NEAR(barra[0].rect.width, 210.0f, 0.01f);
 
     juego->MiEquipo = 0;
-    re.Protegido->Vida = 0.2f;
-    re.Protegido->Estado = 0;
+    vip.EstadoServidor({0.0f, 3.0f, 0.0f}, 0.0f, 0.2f, 0);
     Pase();
     EXPECT_NE(Texto("EXTRACCIÓN · CAZADORES ROJOS · 0:45"), nullptr);
     EXPECT_NE(Texto("Protegido 20% · 50 m al helipuerto · avanzando"), nullptr);
@@ -488,11 +483,7 @@ TEST_F(Combate, StatusLinesGiveWayToTheCompassOnNarrowScreens) {
         TearDown();
         Abrir(c.ancho, 1080);
         EnLinea(Juego::Modo::Escolta, 1);
-        ProtegidoEstado p;
-        p.Extraccion = {100.0f, 0.0f, 100.0f};
-        p.Vida = 0.72f;
-        p.Estado = 1;
-        Reglas<ReglasEscolta>().Protegido = p;
+        Protegido::Crear(vec3(0.0f), {100.0f, 0.0f, 100.0f}).EstadoServidor(vec3(0.0f), 0.0f, 0.72f, 1);
         Pase();
         const Gui::DrawRecord* l = Empieza("Protegido 72%");
         ASSERT_NE(l, nullptr) << c.ancho;

@@ -1,6 +1,7 @@
 // The orientation aids, headless: the minimap and the full map, the radar's range and turn, the compass
 // tape, world markers (range, line of sight, names, fixed marks) and the flag markers at the screen's edges.
 #include "PartidaPrueba.h"
+#include "actors/Protegido.h"
 #include "platform/physics/PrimitiveColliders.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Scene.h"
@@ -234,11 +235,8 @@ TEST_F(Marcadores, FoesNeedRangeAndSightAlliesOnlyNeedToBeInView) {
 }
 
 TEST_F(Marcadores, FixedMarksHaveNoRangeAndSayHowFarTheyAre) {
-    ProtegidoEstado p;
-    p.Posicion = ojo + delante * 40.0f - vec3(0.0f, 2.35f, 0.0f);
-    p.Extraccion = ojo + delante * 500.0f - vec3(0.0f, 3.0f, 0.0f);
-    p.Vida = 1.0f;
-    Reglas<ReglasEscolta>().Protegido = p;
+    const vec3 pie = ojo + delante * 40.0f - vec3(0.0f, 2.35f, 0.0f);
+    Protegido::Crear(pie, ojo + delante * 500.0f - vec3(0.0f, 3.0f, 0.0f)).EstadoServidor(pie, 0.0f, 1.0f, 0);
     Pase();
     vec3 a = cam->worldToScreenPoint(ojo + delante * 40.0f), b = cam->worldToScreenPoint(ojo + delante * 500.0f);
     EXPECT_NE(Texto("PROTEGIDO · " + std::to_string(std::lround(a.z)) + " m"), nullptr);
@@ -250,7 +248,7 @@ TEST_F(Marcadores, FixedMarksHaveNoRangeAndSayHowFarTheyAre) {
     juego->MiEquipo = 0;
     Pase();
     EXPECT_NE(Empieza("OBJETIVO · "), nullptr);
-    Reglas<ReglasEscolta>().Protegido->Estado = 3;
+    Protegido::I->EstadoServidor(pie, 0.0f, 0.0f, 3);
     Pase();
     EXPECT_EQ(Empieza("OBJETIVO · "), nullptr);
     EXPECT_NE(Empieza("EXTRACCIÓN · "), nullptr);
