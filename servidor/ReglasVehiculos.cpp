@@ -4,7 +4,8 @@
 // are checked against the weapon's most damage and reach; below a quarter of its health a vehicle burns, and
 // burnt out it explodes ("vexplota"), hurting whoever stands close, and comes back at its point 25 s later
 // ("vrevive"). A run-over report counts only from a driver moving fast enough, with the victim beside the
-// vehicle. Bots in the free-for-all modes and battle royale take a vehicle now and then to cross the valley.
+// vehicle. Bots in the free-for-all modes and battle royale walk to a vehicle near them now and then and drive
+// it across the valley.
 //
 // Sections: state, messages, tick, bots.
 #include "servidor/ReglasVehiculos.h"
@@ -256,26 +257,50 @@ bool ReglasVehiculos::PensarBot(Sala& sala, Sala::Jugador& b, float dt) {
     int k = DeConductor(b.Id);
     auto it = bots.find(b.Id);
 
-    // 1. On foot: a free vehicle close by, while only exploring, now and then.
+    // 1. On foot, while only exploring: now and then a free vehicle not far off becomes where it walks (the
+    //    room's brain takes it there), unless it is on its way to a weapon; within reach it gets in. A fight,
+    //    the vehicle taken or burnt, or a walk that takes too long call it off.
     if (k < 0) {
-        if (b.Mente.Estado != Intencion::Explorar) return false;
-        if (it != bots.end() && reloj < it->second.ProximoIntento) return false;
-        bots[b.Id].ProximoIntento = reloj + 10.0f;
+        if (b.Mente.Estado != Intencion::Explorar) {
+            if (it != bots.end()) it->second.Hacia = -1;
+            return false;
+        }
+        // A bot just in the room looks about first: its first look for a vehicle comes a while later.
+        auto [entrada, nuevo] = bots.try_emplace(b.Id);
+        Manejo& m = entrada->second;
+        if (nuevo) m.ProximoIntento = reloj + EsperaBot;
+        if (m.Hacia >= 0) {
+            const Auto& a = autos[static_cast<size_t>(m.Hacia)];
+            if (a.Dano != 0 || a.Conductor != -1 || reloj > m.Llegar) {
+                m.Hacia = -1;
+                m.ProximoIntento = reloj + 20.0f;
+                return false;
+            }
+            if (Horizontal(a.Posicion, b.Posicion) <= AlcanceSubir - 1.0f) return SubirBot(sala, b, m.Hacia);
+            b.Mente.Destino = a.Posicion;
+            b.Mente.PuntoElegido = -1;
+            return false;
+        }
+        if (reloj < m.ProximoIntento) return false;
+        m.ProximoIntento = reloj + 10.0f;
+        int cerca = -1;
+        float mejor = BuscaBot;
         for (size_t i = 0; i < autos.size(); i++) {
             const Auto& a = autos[i];
-            if (a.Dano != 0 || a.Conductor != -1 || Horizontal(a.Posicion, b.Posicion) > AlcanceSubir) continue;
-            if (sala.Azar().range(0.0f, 1.0f) > 0.5f) break;
-            b.Posicion = a.Posicion;
-            if (Tomar(sala, b, static_cast<int>(i))) {
-                Manejo& m = bots[b.Id];
-                m.Hasta = reloj + sala.Azar().range(15.0f, 30.0f);
-                m.Destino = sala.ElMapa().Apariciones().empty()
-                                ? a.Inicio
-                                : sala.ElMapa().Apariciones()[static_cast<size_t>(
-                                      sala.Azar().range(0, static_cast<int>(sala.ElMapa().Apariciones().size())))];
-                return true;
+            float d = Horizontal(a.Posicion, b.Posicion);
+            if (a.Dano == 0 && a.Conductor == -1 && d < mejor) {
+                mejor = d;
+                cerca = static_cast<int>(i);
             }
         }
+        if (cerca < 0 || sala.Azar().range(0.0f, 1.0f) > 0.5f) return false;
+        if (mejor <= AlcanceSubir) return SubirBot(sala, b, cerca);
+        // A weapon it is on its way to comes first.
+        if (b.Mente.PuntoElegido >= 0) return false;
+        m.Hacia = cerca;
+        m.Llegar = reloj + mejor / 4.8f + 10.0f;
+        b.Mente.Destino = autos[static_cast<size_t>(cerca)].Posicion;
+        b.Mente.PuntoElegido = -1;
         return false;
     }
 
@@ -311,6 +336,24 @@ bool ReglasVehiculos::PensarBot(Sala& sala, Sala::Jugador& b, float dt) {
             sala.Danar(*o, Combate::DanoMaximo(Tipo(TipoArma::Atropello)), b.Id, Tipo(TipoArma::Atropello), false,
                        b.Posicion);
     }
+    return true;
+}
+
+bool ReglasVehiculos::SubirBot(Sala& sala, Sala::Jugador& b, int k) {
+    const Auto& a = autos[static_cast<size_t>(k)];
+    vec3 antes = b.Posicion;
+    b.Posicion = a.Posicion;
+    if (!Tomar(sala, b, k)) {
+        b.Posicion = antes;
+        return false;
+    }
+    // Off to one of the places players appear at, somewhere else in the valley.
+    Manejo& m = bots[b.Id];
+    m.Hacia = -1;
+    m.Hasta = sala.Reloj() + sala.Azar().range(15.0f, 30.0f);
+    const auto& lugares = sala.ElMapa().Apariciones();
+    m.Destino = lugares.empty() ? a.Inicio
+                                : lugares[static_cast<size_t>(sala.Azar().range(0, static_cast<int>(lugares.size())))];
     return true;
 }
 

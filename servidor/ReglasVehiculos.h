@@ -22,6 +22,8 @@ public:
     static constexpr float VelocidadAtropello = 3.0f; // m/s the server must have measured (the client needs 4)
     static constexpr float AlcanceAtropello = 7.0f;   // m from the vehicle's centre: the truck's box and latency
     static constexpr float VelocidadBot = 10.0f;      // m/s
+    static constexpr float BuscaBot = 60.0f;          // m: a bot walks to a free vehicle this close
+    static constexpr float EsperaBot = 15.0f;         // s from a bot's first step to its first look for one
 
     // One vehicle's server state.
     struct Auto {
@@ -60,9 +62,12 @@ private:
         float Hasta = 0.0f;          // reloj at which the bot gets out
         vec3 Destino{0.0f};          // where it drives
         float ProximoIntento = 0.0f; // reloj before which it does not look for a vehicle
+        int Hacia = -1;              // the vehicle it walks to; -1 none
+        float Llegar = 0.0f;         // reloj by which it gives that walk up
     };
 
     bool Tomar(Sala& sala, Sala::Jugador& j, int k);
+    bool SubirBot(Sala& sala, Sala::Jugador& b, int k);
     void Soltar(Sala& sala, int k);
     void Golpe(Sala& sala, Sala::Jugador& j, const MsgCliente::CliGolpeVehiculo& m);
     void Atropello(Sala& sala, Sala::Jugador& j, const MsgCliente::CliAtropello& m);

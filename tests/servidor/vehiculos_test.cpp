@@ -10,6 +10,7 @@
 #include "servidor/ReglasVehiculos.h"
 #include "servidor/Sala.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -188,6 +189,46 @@ TEST_F(VehiculosEnSala, UnConductorQueSeVaLoDejaLibre) {
     auto e = r.De(bea, "s");
     ASSERT_FALSE(e.empty());
     EXPECT_EQ((*std::get<MsgEstado>(e.back()).veh)[0].Conductor, -1);
+}
+
+// Five bots and one person far off at the valley's edge, in three rooms: in ten minutes of free-for-all the
+// bots walk to vehicles, get in, drive off across the valley and get out again.
+TEST(ReglasVehiculos, LosBotsVanAPorUnVehiculoYLoConducen) {
+    int total = 0, sueltas = 0, lejanas = 0; // vehicles taken and let go, and those left 20 m from where taken
+    for (uint32_t semilla : {99u, 1u, 2u}) {
+        prueba::Registro r;
+        servidor::ConfigSala c;
+        c.Minimo = 6;
+        c.Semilla = semilla;
+        Sala sala("sala-b", Modo::Todos, servidor::Mapa::Valle(), c, r);
+        r.personas.push_back(sala.SiguienteId());
+        int persona = sala.Unir({"Lejos", 1, 1, ""});
+        const vec3 lejos = servidor::Mapa::Valle().Suelo(0.0f, -130.0f);
+        std::map<int, int> tomas;     // bot id -> vehicles taken
+        std::map<int, vec3> tomadoEn; // vehicle -> where it was taken
+        for (int i = 0; i < 12 * 600; i++) {
+            if (i % 12 == 0) sala.PonerPosicion(persona, lejos);
+            sala.Paso(1.0f / 12.0f);
+            for (const MsgAuto& m : r.De<MsgAuto>(persona, "auto")) {
+                vec3 p = Msg::V(m.p);
+                if (m.id != -1) {
+                    EXPECT_NE(m.id, persona);
+                    tomas[m.id]++;
+                    tomadoEn[m.k] = p;
+                    total++;
+                    continue;
+                }
+                sueltas++;
+                if (tomadoEn.count(m.k) && glm::distance(tomadoEn[m.k], p) > 20.0f) lejanas++;
+            }
+            r.Olvidar();
+        }
+        EXPECT_GE(tomas.size(), 2u) << "bots that drove in room " << semilla;
+    }
+    // Bots that only took a vehicle they happened to pass within reach of took about seven in all.
+    EXPECT_GE(total, 10);
+    EXPECT_GE(sueltas, total - 3); // each got out again (one a room may still be at the wheel)
+    EXPECT_GE(lejanas, total / 2);
 }
 
 TEST(ReglasVehiculos, TodoModoEnLineaTieneVehiculos) {
