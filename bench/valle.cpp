@@ -1,7 +1,8 @@
 // The game's own valley at 1280 × 720, as a player sees it: from the menu camera's orbit and from eye height
 // in the central clearing (the first-person view). Reports frames per second, the 95th-percentile frame
 // time, draw calls, triangles, the GPU time of each pass and the CPU time of all the process's threads per
-// frame (trabajo_ms: with a software rasteriser, the frame's whole cost). Needs a display (run under xvfb-run).
+// frame (trabajo_ms: with a software rasteriser, the frame's whole cost; trabajo_min_ms: that of the cheapest frame,
+// which other programs on a busy machine stretch least). Needs a display (run under xvfb-run).
 //
 // Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal), bloom (high level only).
 // ESCALA=1 draws at that render scale (else the one the game starts with on this machine); SIN_LOTES=1 leaves the world
@@ -109,9 +110,12 @@ void BM_Valle(benchmark::State& state) {
     double draws = 0.0, triangulos = 0.0, sombras = 0.0, instancias = 0.0, gpuTotal = 0.0, cull = 0.0, submit = 0.0;
     double gpu[kRenderPassCount] = {};
     const double cpu0 = cpuProceso();
+    double trabajoMin = 1e30;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuProceso();
         App::frame();
+        trabajoMin = std::min(trabajoMin, cpuProceso() - c0);
         tiempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         draws += Render::stats().drawCalls;
         triangulos += Render::stats().triangles;
@@ -124,6 +128,8 @@ void BM_Valle(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["trabajo_ms"] = (cpuProceso() - cpu0) / n;
+    // The cheapest frame's work: what other programs on the machine stretch least.
+    state.counters["trabajo_min_ms"] = trabajoMin;
     std::sort(tiempos.begin(), tiempos.end());
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["p95_ms"] =

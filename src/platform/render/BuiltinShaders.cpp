@@ -77,6 +77,31 @@ float sunShadowTaps(vec3 p, vec3 geometricNormal, bool soft) {
     return mix(1.0, s, u_ShadowParams.x);
 }
 
+#ifdef SIMPLE_LIGHTING
+// The lower quality draws one cascade: there the shadow map's coordinates come from the vertices. The
+// light's projection is affine, so they interpolate exactly, as does the fade towards the shadow distance
+// (w), and a fragment only reads the map.
+#ifdef VERTEX
+out vec4 vShadowCoord;
+#else
+in vec4 vShadowCoord;
+#endif
+vec4 sunShadowCoord(vec3 p, vec3 geometricNormal) {
+    vec4 cas = u_ShadowCascade[0];
+    vec3 uvz = (u_ShadowMatrix[0] * vec4(p + geometricNormal * (cas.x * u_ShadowParams2.y), 1.0)).xyz;
+    float depth = dot(p - u_CameraPos.xyz, u_CameraForward.xyz);
+    return vec4(uvz.xy, uvz.z - cas.y, (depth - u_ShadowParams.w) / max(u_ShadowParams2.x - u_ShadowParams.w, 0.001));
+}
+// The shadow at coordinates from sunShadowCoord; with two cascades p and its normal pick one per fragment.
+// Within the shadow distance a point always lies inside the tile, and beyond it the fade is complete.
+float sunShadowFrom(vec4 sc, vec3 p, vec3 geometricNormal) {
+    if (u_ShadowParams.y < 0.5 || u_ReceiveShadows < 0.5) return 1.0;
+    if (u_ShadowParams.y > 1.5) return sunShadowTaps(p, geometricNormal, false);
+    float s = texture(u_ShadowMap, vec3(sc.xy, min(sc.z, 1.0)));
+    return mix(1.0, mix(s, 1.0, clamp(sc.w, 0.0, 1.0)), u_ShadowParams.x);
+}
+#endif
+
 // Ambient, fog and point lights: read by fragments, and by vertices of surfaces lit per vertex.
 uniform int u_LightMask;
 
@@ -291,28 +316,64 @@ vec3 faceNormal() {
 // --- Lit kinds ---
 const char* kLit = R"GLSL(
 // #pass 0 Forward
+#ifdef SIMPLE_LIGHTING
+// The lower quality lights per vertex: ambient, the metal's tint of its environment and the sun without its
+// shadow come from the vertices; a fragment reads its texture and the shadow map and adds the lamps. The
+// world's props are low-poly, with faces of one normal, so the picture is the same without specular
+// highlights or normal maps.
+uniform float _Metallic;
 #ifdef VERTEX
-void main() { gl_Position = u_ViewProj * standardVertex(); }
+out vec3 vLight; // ambient and environment, white surface
+out vec3 vSun;   // the sun without its shadow
+out float vFog;  // 1 clear, 0 fog colour
+#else
+in vec3 vLight;
+in vec3 vSun;
+in float vFog;
+#endif
+#endif
+#ifdef VERTEX
+void main() {
+    vec4 world = standardVertex();
+    gl_Position = u_ViewProj * world;
+#ifdef SIMPLE_LIGHTING
+    vec3 n = vNormal;
+    float m = clamp(_Metallic, 0.0, 1.0);
+    vLight = (1.0 - m) * ambientLight(n) + m * ambientLight(reflect(normalize(world.xyz - u_CameraPos.xyz), n));
+    vSun = u_SunDirection.w > 0.5 ? u_SunColor.rgb * (clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) * (1.0 - 0.5 * m))
+                                  : vec3(0.0);
+    vFog = fogFactor(world.xyz);
+    vShadowCoord = sunShadowCoord(world.xyz, n);
+#endif
+}
 #endif
 #ifdef FRAGMENT
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
-uniform float _Metallic;
-uniform float _Glossiness;
 uniform vec4 _EmissionColor;
 uniform sampler2D _EmissionMap;
 uniform vec4 _EmissionMap_ST;
+uniform float _Cutoff;
+#ifndef SIMPLE_LIGHTING
+uniform float _Metallic;
+uniform float _Glossiness;
 uniform sampler2D _BumpMap;
 uniform float _BumpMap_Present;
 uniform float _BumpScale;
-uniform float _Cutoff;
+#endif
 void main() {
     vec2 uv = vUV * _MainTex_ST.xy + _MainTex_ST.zw;
     vec4 base = texture(_MainTex, uv) * _Color;
 #ifdef ALPHATEST
     if (base.a < _Cutoff) discard;
 #endif
+    vec3 emission = _EmissionColor.rgb * texture(_EmissionMap, vUV * _EmissionMap_ST.xy + _EmissionMap_ST.zw).rgb;
+#ifdef SIMPLE_LIGHTING
+    vec3 light = vLight + vSun * sunShadowFrom(vShadowCoord, vWorldPos, vNormal);
+    if (u_Counts.x > 0.5) light += pointDiffuse(normalize(vNormal), vWorldPos);
+    fragColor = vec4(mix(u_FogColor.rgb, base.rgb * light + emission, vFog), base.a);
+#else
     vec3 g = faceNormal();
     vec3 n = g;
     if (_BumpMap_Present > 0.5) {
@@ -328,9 +389,10 @@ void main() {
     s.normal = n;
     s.metallic = _Metallic;
     s.smoothness = _Glossiness;
-    s.emission = _EmissionColor.rgb * texture(_EmissionMap, vUV * _EmissionMap_ST.xy + _EmissionMap_ST.zw).rgb;
+    s.emission = emission;
     vec3 c = shade(s, vWorldPos, g);
     fragColor = vec4(applyFog(c, vWorldPos), base.a);
+#endif
 }
 #endif
 )GLSL";
@@ -379,6 +441,7 @@ void main() {
     vLight = ambientLight(n) + pointDiffuse(n, world.xyz);
     vSun = u_SunDirection.w > 0.5 ? u_SunColor.rgb * clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) : vec3(0.0);
     vFog = fogFactor(world.xyz);
+    vShadowCoord = sunShadowCoord(world.xyz, n);
 #endif
 }
 #endif
@@ -403,7 +466,7 @@ void main() {
     vec3 albedo = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw).rgb * vBaseTint +
                   texture(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw).rgb * vRock;
     // The sun's normal offset needs no unit normal: the bias is a few texels either way.
-    vec3 c = albedo * _Color.rgb * (vLight + vSun * sunShadow(vWorldPos, vNormal));
+    vec3 c = albedo * _Color.rgb * (vLight + vSun * sunShadowFrom(vShadowCoord, vWorldPos, vNormal));
     fragColor = vec4(mix(u_FogColor.rgb, c, vFog), 1.0);
 #else
     // Each vertex-colour channel lays one detail layer over the base, in the order r, g, b, a.
@@ -776,7 +839,9 @@ void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 #endif
 )GLSL";
 
-std::string withCommon(const char* body) { return std::string(kCommon) + body; }
+std::string withCommon(const char* body) {
+    return std::string(kCommon) + body;
+}
 
 } // namespace
 
@@ -785,20 +850,31 @@ const char* builtinSource(ShaderKind kind) {
                              terrain = withCommon(kTerrain), water = withCommon(kWater), sky = withCommon(kSky),
                              particle = withCommon(kParticle), grass = withCommon(kGrass);
     switch (kind) {
-    case ShaderKind::Lit: return lit.c_str();
-    case ShaderKind::Unlit: return unlit.c_str();
-    case ShaderKind::Glow: return glow.c_str();
-    case ShaderKind::Terrain: return terrain.c_str();
-    case ShaderKind::Water: return water.c_str();
-    case ShaderKind::Sky: return sky.c_str();
-    case ShaderKind::Particle: return particle.c_str();
-    case ShaderKind::Grass: return grass.c_str();
-    case ShaderKind::Custom: return nullptr;
+    case ShaderKind::Lit:
+        return lit.c_str();
+    case ShaderKind::Unlit:
+        return unlit.c_str();
+    case ShaderKind::Glow:
+        return glow.c_str();
+    case ShaderKind::Terrain:
+        return terrain.c_str();
+    case ShaderKind::Water:
+        return water.c_str();
+    case ShaderKind::Sky:
+        return sky.c_str();
+    case ShaderKind::Particle:
+        return particle.c_str();
+    case ShaderKind::Grass:
+        return grass.c_str();
+    case ShaderKind::Custom:
+        return nullptr;
     }
     return nullptr;
 }
 
-const char* blitSource() { return kBlit; }
+const char* blitSource() {
+    return kBlit;
+}
 
 const char* shadowSource() {
     static const std::string s = withCommon(kShadow);

@@ -11,7 +11,8 @@
 // Sections: creation, GL storage, pool.
 
 // --- Creation ---
-std::shared_ptr<RenderTarget> RenderTarget::create(int width, int height, RenderFormat format, bool depth, int samples) {
+std::shared_ptr<RenderTarget> RenderTarget::create(int width, int height, RenderFormat format, bool depth,
+                                                   int samples) {
     auto t = std::shared_ptr<RenderTarget>(new RenderTarget());
     t->width_ = std::max(1, width);
     t->height_ = std::max(1, height);
@@ -21,7 +22,9 @@ std::shared_ptr<RenderTarget> RenderTarget::create(int width, int height, Render
     return t;
 }
 
-RenderTarget::~RenderTarget() { destroyGl(); }
+RenderTarget::~RenderTarget() {
+    destroyGl();
+}
 
 RenderFormat RenderTarget::format() const {
     if (format_ == RenderFormat::Hdr && Device::available() && !Device::caps().floatTargets) return RenderFormat::Color;
@@ -50,7 +53,9 @@ void RenderTarget::ensure() const {
     actual_ = format();
     actualSamples_ = std::clamp(samples_, 1, Device::caps().maxSamples);
 
-    GLenum internal = actual_ == RenderFormat::Hdr ? GL_RGBA16F : actual_ == RenderFormat::Color ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    GLenum internal = actual_ == RenderFormat::Hdr     ? GL_RGBA16F
+                      : actual_ == RenderFormat::Color ? GL_SRGB8_ALPHA8
+                                                       : GL_RGBA8;
     GLenum type = actual_ == RenderFormat::Hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
     glGenTextures(1, &texture_);
     gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, texture_);
@@ -95,6 +100,11 @@ unsigned RenderTarget::colorHandle() const {
 unsigned RenderTarget::framebuffer() const {
     ensure();
     return msFbo_ ? msFbo_ : fbo_;
+}
+
+unsigned RenderTarget::resolvedFramebuffer() const {
+    ensure();
+    return fbo_;
 }
 
 void RenderTarget::bind() const {
@@ -201,9 +211,10 @@ void RenderTarget::releaseTemporary(const std::shared_ptr<RenderTarget>& t) {
 void RenderTarget::collectTemporaries(int frames) {
     Pool& p = pool();
     p.frame++;
-    std::erase_if(p.entries, [&](const Pooled& e) {
-        return !e.inUse && p.frame - e.lastUsed > static_cast<uint64_t>(frames);
-    });
+    std::erase_if(p.entries,
+                  [&](const Pooled& e) { return !e.inUse && p.frame - e.lastUsed > static_cast<uint64_t>(frames); });
 }
 
-void RenderTarget::freeTemporaries() { pool().entries.clear(); }
+void RenderTarget::freeTemporaries() {
+    pool().entries.clear();
+}

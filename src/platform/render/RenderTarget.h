@@ -38,10 +38,11 @@ public:
     bool isHdr() const { return format() == RenderFormat::Hdr; }
 
     // --- GL (main thread, with a context) ---
-    unsigned colorHandle() const; // the resolved colour texture
-    unsigned framebuffer() const; // where drawing goes (multisampled when samples > 1)
-    void bind() const;            // binds framebuffer() and sets the viewport to the whole target
-    void resolve() const;         // multisampled picture into the texture; nothing when not multisampled
+    unsigned colorHandle() const;         // the resolved colour texture
+    unsigned framebuffer() const;         // where drawing goes (multisampled when samples > 1)
+    unsigned resolvedFramebuffer() const; // the single-sample framebuffer of colorHandle()
+    void bind() const;                    // binds framebuffer() and sets the viewport to the whole target
+    void resolve() const;                 // multisampled picture into the texture; nothing when not multisampled
     // Copies the picture into dst's texture in one blit; false (nothing done) when the sizes or formats
     // differ or dst is multisampled.
     bool resolveInto(const RenderTarget& dst) const;
@@ -66,9 +67,9 @@ private:
     mutable uint32_t generation_ = 0;
     mutable RenderFormat actual_ = RenderFormat::Color;
     mutable unsigned texture_ = 0;
-    mutable unsigned fbo_ = 0;        // single-sample framebuffer with texture_ (and depth when not multisampled)
-    mutable unsigned msFbo_ = 0;      // multisampled framebuffer
-    mutable unsigned msColor_ = 0;    // multisampled colour renderbuffer
+    mutable unsigned fbo_ = 0;     // single-sample framebuffer with texture_ (and depth when not multisampled)
+    mutable unsigned msFbo_ = 0;   // multisampled framebuffer
+    mutable unsigned msColor_ = 0; // multisampled colour renderbuffer
     mutable unsigned depthBuffer_ = 0;
     mutable int actualSamples_ = 1;
 };

@@ -244,7 +244,7 @@ void invalidateMaterialCache() {
 void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
     Gpu& g = gpu();
     RenderStats& stats = mutableStats();
-    gl::bindTexture(kShadowMapUnit, GL_TEXTURE_2D, g.shadowTexture);
+    gl::bindTexture(kShadowMapUnit, GL_TEXTURE_2D, g.shadowSampled ? g.shadowSampled : g.shadowTexture);
     bool alphaToCoverage = false;
     if (shadowPass) {
         gl::setBlend(gl::Blend::Off);
@@ -420,6 +420,20 @@ void encodeInto(const RenderTarget& src, RenderTarget* dst) {
 }
 
 void encodeToWindow(const RenderTarget& src, int width, int height) {
+    // The picture's bytes are sRGB already: with sRGB writes off, desktop GL's blit copies them as they are
+    // (filtered up when the picture is smaller), where a shader pass would decode and encode every pixel
+    // again. GL ES decodes the source of a blit, so there the encode pass runs.
+    if (!App::isGLES() && src.format() == RenderFormat::Color) {
+        src.resolve();
+        gl::bindFramebuffer(0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, src.resolvedFramebuffer());
+        bool same = src.width() == width && src.height() == height;
+        glBlitFramebuffer(0, 0, src.width(), src.height(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        mutableStats().drawCalls++;
+        return;
+    }
     if (src.width() == width && src.height() == height) {
         encodeInto(src, nullptr);
         return;

@@ -37,9 +37,12 @@ struct Gpu {
     GLuint shadowFbo = 0;
     int shadowWidth = 0;
     int shadowHeight = 0;
-    bool multisampled = false; // the camera being drawn draws into a multisampled target
+    bool multisampled = false;     // the camera being drawn draws into a multisampled target
     GLuint shadowCacheTexture = 0; // static casters' depth, same size as the atlas (made on first use)
     GLuint shadowCacheFbo = 0;
+    // The depth texture the frame's shadows read: the atlas, or the static casters' cache itself while
+    // nothing that moves casts a shadow (which saves copying it into the atlas).
+    GLuint shadowSampled = 0;
 };
 
 struct Shaders {

@@ -4,7 +4,7 @@
 // Static world geometry (batches and cut meshes) is drawn into a cached copy of each tile that covers a
 // region half as wide again as the slice; while the slice stays inside that region, the sun keeps its
 // direction and the static casters stay the same, the cached depth is copied into the atlas and only the
-// moving casters are drawn over it.
+// moving casters are drawn over it; with no moving casters the cache itself is the frame's shadow map.
 #include "platform/render/Camera.h"
 #include "platform/render/Device.h"
 #include "platform/render/Light.h"
@@ -65,6 +65,13 @@ void depthTexture(GLuint tex, GLuint fbo, int width, int height) {
     gl::bindTexture(gl::kUploadUnit, GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
+    // Read as a shadow map: filtered depth comparisons.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     gl::bindFramebuffer(fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     GLenum none = GL_NONE;
@@ -113,11 +120,19 @@ uint64_t staticHash(const std::vector<DrawItem>& items) {
     return h;
 }
 
-void drawSome(const std::vector<DrawItem>& items, bool wantStatic, std::vector<DrawItem>& scratch) {
+// Picks the static or the moving casters into scratch; false when there are none.
+bool pick(const std::vector<DrawItem>& items, bool wantStatic, std::vector<DrawItem>& scratch) {
     scratch.clear();
     for (const DrawItem& it : items)
         if (it.staticCaster == wantStatic) scratch.push_back(it);
-    if (!scratch.empty()) drawItems(scratch, true);
+    return !scratch.empty();
+}
+
+// The cached static depth of a tile into the atlas.
+void copyTile(const Gpu& g, int x0, int res) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.shadowCacheFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
+    glBlitFramebuffer(x0, 0, x0 + res, res, x0, 0, x0 + res, res, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 }
 
 } // namespace
@@ -138,11 +153,11 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
     float tx = ty * cam.aspect();
     quat camRot = cam.transform().rotation();
 
-    gl::bindFramebuffer(g.shadowFbo);
-    glViewport(0, 0, g.shadowWidth, g.shadowHeight);
-    gl::setDepth(true, true);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Every tile of the atlas is the copy of its cached tile before moving casters are drawn over it.
+    g.shadowSampled = g.shadowTexture;
     static std::vector<DrawItem> scratch;
+    bool moving = false;
+    std::array<bool, kMaxCascades> pending{}; // tiles not copied into the atlas yet
 
     for (int c = 0; c < cascades; c++) {
         // The sphere around this slice of the view: its size does not change as the camera turns, which
@@ -214,7 +229,7 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
             gl::setDepth(true, true);
             glClear(GL_DEPTH_BUFFER_BIT);
             glDisable(GL_SCISSOR_TEST);
-            drawSome(sc.opaque, true, scratch);
+            if (pick(sc.opaque, true, scratch)) drawItems(scratch, true);
             cc.valid = true;
             cc.centre = lc;
             cc.radius = radius;
@@ -223,12 +238,15 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
             cc.casters = casters;
             mutableStats().shadowCacheRedraws++;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.shadowCacheFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
-        glBlitFramebuffer(x0, 0, x0 + res, res, x0, 0, x0 + res, res, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        gl::bindFramebuffer(g.shadowFbo);
-        glViewport(x0, 0, res, res);
-        drawSome(sc.opaque, false, scratch);
+        if (pick(sc.opaque, false, scratch)) {
+            copyTile(g, x0, res);
+            gl::bindFramebuffer(g.shadowFbo);
+            glViewport(x0, 0, res, res);
+            drawItems(scratch, true);
+            moving = true;
+        } else {
+            pending[static_cast<size_t>(c)] = true;
+        }
 
         // Clip space to the cascade's tile of the atlas, depth to 0-1.
         mat4 bias(1.0f);
@@ -242,6 +260,13 @@ void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBloc
         float depthBias = sun.shadowBias * texel / (zFar - zNear);
         f.shadowCascade[c] = vec4(texel, depthBias, static_cast<float>(c) / static_cast<float>(cascades),
                                   static_cast<float>(c + 1) / static_cast<float>(cascades));
+    }
+    if (!moving) {
+        g.shadowSampled = g.shadowCacheTexture;
+    } else {
+        for (int c = 0; c < cascades; c++)
+            if (pending[static_cast<size_t>(c)]) copyTile(g, c * res, res);
+        gl::bindFramebuffer(g.shadowFbo);
     }
     stopPassTimer();
     bool soft = sun.shadows == LightShadows::Soft && rs.shadows == ShadowQuality::All;

@@ -257,7 +257,12 @@ int combine(Object& root, const Options& options) {
     }
     int merged = 0;
     for (auto& [key, list] : groups) {
-        if (static_cast<int>(list.size()) < std::max(2, options.minMembers)) continue;
+        if (static_cast<int>(list.size()) < std::max(2, options.minMembers)) {
+            // Alone in its cell, it still stands as still as the batches: the sun's shadow map keeps its
+            // depth with theirs instead of drawing it again every frame.
+            for (MeshRenderer* r : list) r->isStatic = true;
+            continue;
+        }
         auto b = std::make_unique<Batch>();
         MeshRenderer& first = *list.front();
         b->material = first.materials[0];

@@ -18,7 +18,8 @@ struct Options {
 
 // Merges the eligible renderers under root (root included): active and enabled MeshRenderers with one
 // sub-mesh, a material, no per-renderer overrides, a static mesh of fewer than Mesh::kChunkTriangles
-// triangles, not a terrain. Returns how many renderers were merged.
+// triangles, not a terrain; the eligible ones left alone in their cell are marked static (Renderer::isStatic),
+// so that shadow maps keep their depth as they keep the batches'. Returns how many renderers were merged.
 int combine(Object& root, const Options& options = {});
 // Batches alive and the renderers they draw.
 int batchCount();

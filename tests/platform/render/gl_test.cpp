@@ -468,55 +468,72 @@ TEST_F(GlRender, StaticBatchesOfSmallPropsKeepTheirScreenSizeCulling) {
 }
 
 // The shadow map keeps the static casters' depth while the sun and the view's region stay put and draws only
-// the moving caster again. Every point it reads lies inside the 320 x 180 picture: a point past its edge
-// would read memory after the pixels and pass or fail by chance.
+// the moving caster again; with nothing moving the kept depth is read as it is. At both levels: the lower one
+// takes the map's coordinates from the vertices. Every point it reads lies inside the 320 x 180 picture: a
+// point past its edge would read memory after the pixels and pass or fail by chance.
 TEST_F(GlRender, StaticShadowsAreKeptWhileMovingCastersAreDrawnEveryFrame) {
-    Camera& cam = camera({0, 12, 0}, {90, 0, 0});
-    Object& sunObj = Scene::create("Sol");
-    // Low from -x: every shadow falls about two metres to the +x side of its caster.
-    sunObj.transform().setRotation(math::lookRotation({0.8f, -1.0f, 0.0f}));
-    Light& sun = sunObj.add<Light>(LightType::Directional);
-    sun.shadows = LightShadows::Hard;
-    RenderSettings& rs = Render::settings();
-    rs.ambientSky = rs.ambientEquator = rs.ambientGround = {0.2f, 0.2f, 0.2f, 1};
-    rs.shadowCascades = 1;
-    Object& root = Scene::create("Raiz");
-    auto lit = Material::create(ShaderKind::Lit);
-    Object& ground = Primitives::create(PrimitiveShape::Plane, lit);
-    ground.transform().setLocalScale(vec3(3.0f));
-    for (float x : {-6.0f, 3.0f}) {
-        Object& pillar = Primitives::create(PrimitiveShape::Cube, lit);
-        pillar.transform().setParent(&root.transform(), false);
-        pillar.transform().setPosition({x, 1, 4});
-        pillar.transform().setLocalScale(vec3(2.0f));
+    for (bool simple : {false, true}) {
+        SCOPED_TRACE(simple ? "lower level" : "higher level");
+        Scene::reset();
+        Render::settings() = RenderSettings{};
+        Render::settings().msaaSamples = 1;
+        Render::settings().simpleLighting = simple;
+        Camera& cam = camera({0, 12, 0}, {90, 0, 0});
+        Object& sunObj = Scene::create("Sol");
+        // Low from -x: every shadow falls about two metres to the +x side of its caster.
+        sunObj.transform().setRotation(math::lookRotation({0.8f, -1.0f, 0.0f}));
+        Light& sun = sunObj.add<Light>(LightType::Directional);
+        sun.shadows = LightShadows::Hard;
+        RenderSettings& rs = Render::settings();
+        rs.ambientSky = rs.ambientEquator = rs.ambientGround = {0.2f, 0.2f, 0.2f, 1};
+        rs.shadowCascades = 1;
+        Object& root = Scene::create("Raiz");
+        auto lit = Material::create(ShaderKind::Lit);
+        Object& ground = Primitives::create(PrimitiveShape::Plane, lit);
+        ground.transform().setLocalScale(vec3(3.0f));
+        for (float x : {-6.0f, 3.0f}) {
+            Object& pillar = Primitives::create(PrimitiveShape::Cube, lit);
+            pillar.transform().setParent(&root.transform(), false);
+            pillar.transform().setPosition({x, 1, 4});
+            pillar.transform().setLocalScale(vec3(2.0f));
+        }
+        StaticBatch::combine(root);
+        Object& mover = Primitives::create(PrimitiveShape::Cube, lit);
+        mover.transform().setLocalScale(vec3(2.0f));
+        auto dark = [&](const image::Pixels& p, vec3 w) { return at(p, cam.worldToScreenPoint(w)).x < 80.0f; };
+        auto frame = [&](const char* name, image::Pixels& p) {
+            App::frame();
+            int redraws = Render::stats().shadowCacheRedraws;
+            p = shot(std::string(name) + (simple ? "_simple" : ""));
+            return redraws;
+        };
+
+        mover.transform().setPosition({-2, 1, -4});
+        image::Pixels a, b;
+        EXPECT_EQ(frame("shadow_cache_a", a), 1);
+        EXPECT_TRUE(dark(a, {-4.0f, 0, 4.0f})) << "beside a static pillar";
+        EXPECT_TRUE(dark(a, {0.0f, 0, -4.0f})) << "beside the mover";
+        EXPECT_FALSE(dark(a, {-8.0f, 0, 4.0f})) << "on the sun's side of the pillar";
+
+        // Sideways, so that the mover and its new shadow stay inside the picture (about 12 x 7 m either way).
+        mover.transform().setPosition({-8, 1, -4});
+        EXPECT_EQ(frame("shadow_cache_b", b), 0) << "the static casters were not drawn again";
+        EXPECT_TRUE(dark(b, {-4.0f, 0, 4.0f})) << "their shadow is still there";
+        EXPECT_TRUE(dark(b, {-6.0f, 0, -4.0f})) << "the mover's shadow follows it";
+        EXPECT_FALSE(dark(b, {0.0f, 0, -4.0f})) << "and leaves its old place";
+
+        // Nothing that moves casts any more: the kept depth alone is the shadow map.
+        mover.setActive(false);
+        ground.get<MeshRenderer>()->isStatic = true;
+        EXPECT_EQ(frame("shadow_cache_c", b), 1) << "a new static caster draws them again";
+        EXPECT_EQ(frame("shadow_cache_d", b), 0);
+        EXPECT_TRUE(dark(b, {-4.0f, 0, 4.0f})) << "the pillar's shadow from the kept depth";
+        EXPECT_FALSE(dark(b, {-6.0f, 0, -4.0f})) << "the hidden mover's shadow is gone";
+
+        // The sun turning draws them again.
+        sunObj.transform().setRotation(math::lookRotation({0.7f, -1.0f, 0.1f}));
+        EXPECT_EQ(frame("shadow_cache_e", b), 1);
     }
-    StaticBatch::combine(root);
-    Object& mover = Primitives::create(PrimitiveShape::Cube, lit);
-    mover.transform().setLocalScale(vec3(2.0f));
-    auto dark = [&](const image::Pixels& p, vec3 w) { return at(p, cam.worldToScreenPoint(w)).x < 80.0f; };
-    auto frame = [&](const char* name, image::Pixels& p) {
-        App::frame();
-        int redraws = Render::stats().shadowCacheRedraws;
-        p = shot(name);
-        return redraws;
-    };
-
-    mover.transform().setPosition({-2, 1, -4});
-    image::Pixels a, b;
-    EXPECT_EQ(frame("shadow_cache_a", a), 1);
-    EXPECT_TRUE(dark(a, {-4.0f, 0, 4.0f})) << "beside a static pillar";
-    EXPECT_TRUE(dark(a, {0.0f, 0, -4.0f})) << "beside the mover";
-
-    // Sideways, so that the mover and its new shadow stay inside the picture (about 12 x 7 m either way).
-    mover.transform().setPosition({-8, 1, -4});
-    EXPECT_EQ(frame("shadow_cache_b", b), 0) << "the static casters were not drawn again";
-    EXPECT_TRUE(dark(b, {-4.0f, 0, 4.0f})) << "their shadow is still there";
-    EXPECT_TRUE(dark(b, {-6.0f, 0, -4.0f})) << "the mover's shadow follows it";
-    EXPECT_FALSE(dark(b, {0.0f, 0, -4.0f})) << "and leaves its old place";
-
-    // The sun turning draws them again.
-    sunObj.transform().setRotation(math::lookRotation({0.7f, -1.0f, 0.1f}));
-    EXPECT_EQ(frame("shadow_cache_c", b), 1);
 }
 
 TEST_F(GlRender, CamerasRenderIntoTargetTexturesThatReadBack) {
