@@ -315,7 +315,7 @@ bool ReglasVehiculos::PensarBot(Sala& sala, Sala::Jugador& b, float dt) {
         bots[b.Id].ProximoIntento = reloj + 20.0f;
         return false;
     }
-    vec3 paso = sala.Dirigir(b, m.Destino) - b.Posicion;
+    vec3 paso = sala.Dirigir(b, m.Destino);
     paso.y = 0.0f;
     if (glm::dot(paso, paso) < 1e-6f) paso = hacia;
     paso = glm::normalize(paso) * (VelocidadBot * dt);

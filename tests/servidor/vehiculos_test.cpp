@@ -13,6 +13,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -195,6 +196,7 @@ TEST_F(VehiculosEnSala, UnConductorQueSeVaLoDejaLibre) {
 // bots walk to vehicles, get in, drive off across the valley and get out again.
 TEST(ReglasVehiculos, LosBotsVanAPorUnVehiculoYLoConducen) {
     int total = 0, sueltas = 0, lejanas = 0; // vehicles taken and let go, and those left 20 m from where taken
+    int afuera = 0;                          // vehicles left more than 40 m from the valley's centre
     for (uint32_t semilla : {99u, 1u, 2u}) {
         prueba::Registro r;
         servidor::ConfigSala c;
@@ -220,6 +222,7 @@ TEST(ReglasVehiculos, LosBotsVanAPorUnVehiculoYLoConducen) {
                 }
                 sueltas++;
                 if (tomadoEn.count(m.k) && glm::distance(tomadoEn[m.k], p) > 20.0f) lejanas++;
+                if (std::hypot(p.x, p.z) > 40.0f) afuera++;
             }
             r.Olvidar();
         }
@@ -229,6 +232,8 @@ TEST(ReglasVehiculos, LosBotsVanAPorUnVehiculoYLoConducen) {
     EXPECT_GE(total, 10);
     EXPECT_GE(sueltas, total - 3); // each got out again (one a room may still be at the wheel)
     EXPECT_GE(lejanas, total / 2);
+    // Each drive heads for a place players appear at, most of which lie far from the centre.
+    EXPECT_GE(afuera, sueltas / 3);
 }
 
 TEST(ReglasVehiculos, TodoModoEnLineaTieneVehiculos) {
