@@ -83,9 +83,9 @@ bool ReglasRoyale::PensarBot(Sala& sala, Sala::Jugador& b, float dt) {
         return true;
     }
 
-    // 3. Inside: the room's brain fights and explores (toward the places below).
-    sala.PensarBot(b, dt);
-    return true;
+    // 3. Inside: the vehicles' rules may put it at a wheel, else the room's brain fights and explores (toward
+    //    the places below).
+    return false;
 }
 
 // --- Places to go ---

@@ -347,13 +347,19 @@ bool ReglasVehiculos::SubirBot(Sala& sala, Sala::Jugador& b, int k) {
         b.Posicion = antes;
         return false;
     }
-    // Off to one of the places players appear at, somewhere else in the valley.
+    // Off to where the mode sends it when that is a drive away (inside battle royale's zone, say), else to one
+    // of the places players appear at, somewhere else in the valley.
     Manejo& m = bots[b.Id];
     m.Hacia = -1;
     m.Hasta = sala.Reloj() + sala.Azar().range(15.0f, 30.0f);
+    vec3 delModo{0.0f};
     const auto& lugares = sala.ElMapa().Apariciones();
-    m.Destino = lugares.empty() ? a.Inicio
-                                : lugares[static_cast<size_t>(sala.Azar().range(0, static_cast<int>(lugares.size())))];
+    if (sala.DestinoDelModo(b, delModo) && Horizontal(delModo, b.Posicion) > 30.0f)
+        m.Destino = delModo;
+    else
+        m.Destino = lugares.empty()
+                        ? a.Inicio
+                        : lugares[static_cast<size_t>(sala.Azar().range(0, static_cast<int>(lugares.size())))];
     return true;
 }
 

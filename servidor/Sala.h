@@ -154,6 +154,9 @@ public:
     void TerminarRonda(const std::string& titulo, const std::string& texto, int ganador = -1);
     // A bot's steering toward destino around solid records (a heading of length at most 1: it shrinks where
     // the pushes off records, banks and the edge meet the wish).
+    // Where the mode's rules send bot b next (loot inside the zone, a flag, a heavy weapon...); false when
+    // the mode has no say and the room's own choice holds.
+    bool DestinoDelModo(Jugador& b, vec3& destino);
     vec3 Dirigir(const Jugador& b, vec3 destino) const;
     vec3 Dirigir(vec3 desde, vec3 destino) const;
     // A walker's progress check every three seconds: true when it moved less than a metre since the last

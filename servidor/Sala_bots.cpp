@@ -461,13 +461,17 @@ void Sala::Oir(const Jugador& tirador) {
     }
 }
 
-// A weapon point it would walk to (ones that exist and are up, never the bat), else a spawn point.
+bool Sala::DestinoDelModo(Jugador& b, vec3& destino) {
+    for (auto& r : reglas)
+        if (r->DestinoBot(*this, b, destino)) return true;
+    return false;
+}
+
+// Where the mode sends it, else a weapon point it would walk to (ones that exist and are up, never the bat),
+// else a spawn point.
 vec3 Sala::DestinoLibre(Jugador& b) {
     b.Mente.PuntoElegido = -1;
-    for (auto& r : reglas) {
-        vec3 d{0.0f};
-        if (r->DestinoBot(*this, b, d)) return d;
-    }
+    if (vec3 d{0.0f}; DestinoDelModo(b, d)) return d;
     // In co-op a bot keeps with the people it defends the installation with.
     if (modo == Modo::Coop && azar.value() < 0.7f) {
         std::vector<const Jugador*> gente;

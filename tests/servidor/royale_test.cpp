@@ -1,6 +1,6 @@
 // Battle-royale rooms without sockets: the lobby and its minimum, the plane's route and the forced jump, the
 // loot and its pick-up, the zone's damage, places for everybody and the winner, late joiners watching, and a
-// second round after the first.
+// second round after the first; bots at the wheel.
 #include "SalaPrueba.h"
 #include "reglas/DefArma.h"
 #include "reglas/MensajesCliente.h"
@@ -300,6 +300,35 @@ TEST_F(Royale, ElSaltoPropioYNadieCombateDesdeElAvion) {
     sala->Paso(0.1f);
     s = UltimoEstado(ana);
     EXPECT_TRUE(!s.pc || s.pc->empty());
+}
+
+TEST_F(Royale, LosBotsTambienConducen) {
+    // Full rooms of bots over rounds of two minutes, watched by one person kept safe in the zone's middle.
+    int conducciones = 0;
+    for (uint32_t semilla : {5u, 6u, 7u}) {
+        servidor::ConfigSala c;
+        c.Minimo = 12;
+        c.Semilla = semilla;
+        c.DuracionRonda = 120.0f;
+        c.Reinicio = 2.0f;
+        r = prueba::Registro{};
+        sala = std::make_unique<Sala>("br-v", Modo::Batalla, servidor::Mapa::Valle(), c, r);
+        int ana = Unir("Ana");
+        ASSERT_TRUE(Hasta(ana, "salta", 40.0f));
+        for (int i = 0; i < 1200; i++) {
+            sala->Paso(0.1f);
+            MsgEstado s = UltimoEstado(ana);
+            if (s.zona) EnSuelo(ana, s.zona->Actual.x, s.zona->Actual.y);
+            sala->PonerSalud(ana, 100.0f, 0.0f);
+            for (const MsgAuto& m : r.De<MsgAuto>(ana, "auto")) {
+                if (m.id < 0) continue;
+                EXPECT_NE(m.id, ana);
+                conducciones++;
+            }
+            r.Olvidar();
+        }
+    }
+    EXPECT_GE(conducciones, 2) << "bots take vehicles in battle royale";
 }
 
 } // namespace
