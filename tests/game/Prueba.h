@@ -14,6 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 #include "platform/store/Settings.h"
+#include "platform/util/Json.h"
 #include "platform/util/Log.h"
 #include "player/Jugador.h"
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -82,6 +84,15 @@ protected:
         juego->EmpezarModo(m);
         juego->estado = Juego::Estado::Jugando;
         juego->MiId = miId;
+    }
+
+    // The lines of event ev, in order, of the play log a test opened at dir / "registro.jsonl".
+    std::vector<Json> Eventos(const std::string& ev) {
+        std::vector<Json> out;
+        std::ifstream in(dir / "registro.jsonl");
+        for (std::string l; std::getline(in, l);)
+            if (auto j = json::parse(l); j && (*j)["ev"] == ev) out.push_back(*j);
+        return out;
     }
 
     Jugador& Yo() { return *Jugador::I; }

@@ -14,7 +14,6 @@
 #include "world/Mundo.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -36,13 +35,6 @@ protected:
     void AbrirRegistro() {
         std::string error;
         ASSERT_TRUE(eventlog::open((dir / "registro.jsonl").string(), error)) << error;
-    }
-    std::vector<Json> Eventos(const std::string& ev) {
-        std::vector<Json> out;
-        std::ifstream in(dir / "registro.jsonl");
-        for (std::string l; std::getline(in, l);)
-            if (auto j = json::parse(l); j && (*j)["ev"] == ev) out.push_back(*j);
-        return out;
     }
 };
 

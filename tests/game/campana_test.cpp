@@ -17,8 +17,6 @@
 #include "world/Bioma.h"
 #include "world/Mundo.h"
 
-#include <fstream>
-
 namespace {
 
 class CampanaTest : public JuegoPrueba {
@@ -36,13 +34,7 @@ protected:
         Time::setScale(1.0f);
         JuegoPrueba::TearDown();
     }
-    std::vector<Json> Misiones() {
-        std::vector<Json> out;
-        std::ifstream in(dir / "registro.jsonl");
-        for (std::string l; std::getline(in, l);)
-            if (auto j = json::parse(l); j && (*j)["ev"] == "mision") out.push_back(*j);
-        return out;
-    }
+    std::vector<Json> Misiones() { return Eventos("mision"); }
     std::vector<std::string> Que() {
         std::vector<std::string> out;
         for (const Json& j : Misiones())

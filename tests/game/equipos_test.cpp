@@ -9,8 +9,6 @@
 #include "platform/util/EventLog.h"
 #include "platform/util/Json.h"
 
-#include <fstream>
-
 namespace {
 
 class EquiposTest : public JuegoPrueba {
@@ -23,13 +21,6 @@ protected:
     void TearDown() override {
         eventlog::close();
         JuegoPrueba::TearDown();
-    }
-    std::vector<Json> Eventos(const std::string& ev) {
-        std::vector<Json> out;
-        std::ifstream in(dir / "registro.jsonl");
-        for (std::string l; std::getline(in, l);)
-            if (auto j = json::parse(l); j && (*j)["ev"] == ev) out.push_back(*j);
-        return out;
     }
     // A snapshot with the two flags (state, x, z, carrier each) and the captures.
     static std::string Banderas(int e0, float x0, float z0, int p0, int e1, float x1, float z1, int p1, int c0 = 0,

@@ -10,8 +10,6 @@
 #include "world/Bioma.h"
 #include "world/Mundo.h"
 
-#include <fstream>
-
 namespace {
 
 class OleadasTest : public JuegoPrueba {
@@ -26,13 +24,6 @@ protected:
         eventlog::close();
         eventlog::setClock({});
         JuegoPrueba::TearDown();
-    }
-    std::vector<Json> Eventos(const std::string& ev) {
-        std::vector<Json> out;
-        std::ifstream in(dir / "registro.jsonl");
-        for (std::string l; std::getline(in, l);)
-            if (auto j = json::parse(l); j && (*j)["ev"] == ev) out.push_back(*j);
-        return out;
     }
     // Every living alien takes a hit that kills it, as the player's weapons deal it; the fallen are returned.
     std::vector<Ref<Enemigo>> Matar() {
