@@ -320,4 +320,112 @@ TEST_F(Bandera, UnCaminanteRodeaLoQueLeCortaElCamino) {
     EXPECT_GT(probados, 0);
 }
 
+// A full room: six bots, three a side, and Ana, who keeps out of the way at the edge of the valley. Each
+// round counts the flags taken and the captures over simulated time.
+struct BanderaLlena : prueba::SalaPrueba {
+    Sala::Vista Ver(int id) {
+        for (const auto& v : sala->Jugadores())
+            if (v.Id == id) return v;
+        ADD_FAILURE() << "no hay jugador " << id;
+        return {};
+    }
+    struct Cuenta {
+        int tomas = 0, capturas = 0;
+    };
+    Cuenta Jugar(uint32_t semilla, float segundos) {
+        servidor::ConfigSala c;
+        c.Minimo = 7;
+        c.Semilla = semilla;
+        sala = std::make_unique<Sala>("sala-llena", Modo::Bandera, servidor::Mapa::Valle(), c, r);
+        const int a = Unir("Ana");
+        Cuenta n;
+        std::array<int, 2> antes{ReglasBandera::EnBase, ReglasBandera::EnBase};
+        for (int paso = 0; paso < static_cast<int>(segundos * 30.0f); paso++) {
+            if (paso % 30 == 0) sala->PonerPosicion(a, servidor::Mapa::Valle().Suelo(110.0f, 0.0f));
+            sala->Paso(1.0f / 30.0f);
+            if (paso % 3 != 0) continue;
+            auto s = r.De<MsgEstado>(a, "s");
+            if (s.empty() || !s.back().ban) continue;
+            for (size_t i = 0; i < 2; i++) {
+                const int e = (*s.back().ban)[i].Estado;
+                if (e == ReglasBandera::Llevada && antes[i] != ReglasBandera::Llevada) n.tomas++;
+                antes[i] = e;
+            }
+            n.capturas = (*s.back().cap)[0] + (*s.back().cap)[1];
+            r.Olvidar();
+        }
+        return n;
+    }
+};
+
+// Every seed of the table sees flags taken in a round of ten minutes, and the table's rounds see captures
+// (about one capture a round, against three defended bases and carriers hunted all the way home).
+TEST_F(BanderaLlena, SeisBotsTomanBanderasYLasLlevanASuBase) {
+    int capturas = 0, tomas = 0;
+    for (uint32_t semilla : {1u, 7u, 23u, 101u, 4242u}) {
+        r = prueba::Registro{};
+        Cuenta n = Jugar(semilla, 600.0f);
+        EXPECT_GE(n.tomas, 1) << "semilla " << semilla;
+        tomas += n.tomas;
+        capturas += n.capturas;
+    }
+    EXPECT_GE(tomas, 15);
+    EXPECT_GE(capturas, 2) << "casi ninguna captura en cinco rondas";
+}
+
+// A red bot takes the blue flag and stands with it 35 m out of the blue base: blue's defender leaves its post
+// to hunt him while red's defender stays home; when he falls, blue's defender touches its flag home long
+// before the flag would go back on its own.
+TEST_F(BanderaLlena, LosRivalesVanAPorElPortador_ElDefensorRecuperaSuBandera) {
+    servidor::ConfigSala c;
+    c.Minimo = 7;
+    c.Semilla = 5;
+    sala = std::make_unique<Sala>("sala-llena", Modo::Bandera, servidor::Mapa::Valle(), c, r);
+    const int a = Unir("Ana");
+    const auto bases = r.De<MsgHola>(a, "hola").at(0).bases;
+    ASSERT_EQ(Msg::Largo(bases), 6u);
+    const vec3 baseRoja((*bases)[0], (*bases)[1], (*bases)[2]), baseAzul((*bases)[3], (*bases)[4], (*bases)[5]);
+    // The first bot of each team in joining order defends; the rest attack.
+    std::array<std::vector<int>, 2> bots;
+    for (const auto& v : sala->Jugadores())
+        if (v.Bot) bots[static_cast<size_t>(v.Equipo)].push_back(v.Id);
+    ASSERT_EQ(bots[0].size(), 3u);
+    ASSERT_EQ(bots[1].size(), 3u);
+    const int defensorRojo = bots[0][0], defensorAzul = bots[1][0], portador = bots[0][1];
+    auto plano = [](vec3 p, vec3 q) { return glm::distance(vec2(p.x, p.z), vec2(q.x, q.z)); };
+    const servidor::Mapa& mapa = servidor::Mapa::Valle();
+    const vec3 fuera = servidor::Equipos::SueloCerca(mapa, baseAzul.x, baseAzul.z - 35.0f);
+    for (int k = 0; k < 30 * 4; k++) sala->Paso(1.0f / 30.0f);
+    EXPECT_LT(plano(Ver(defensorAzul).Posicion, baseAzul), ReglasBandera::Correa);
+
+    sala->PonerPosicion(portador, baseAzul);
+    for (int k = 0; k < 3; k++) sala->Paso(1.0f / 30.0f);
+    ASSERT_EQ(r.De<MsgEstado>(a, "s").back().ban->at(1).Portador, portador);
+    const float antes = plano(Ver(defensorAzul).Posicion, fuera);
+    float lejosRojo = 0.0f, cerca = antes;
+    for (int k = 0; k < 30 * 4; k++) {
+        sala->PonerPosicion(portador, fuera);
+        sala->PonerSalud(portador, 100.0f, 100.0f);
+        sala->PonerPosicion(a, mapa.Suelo(110.0f, 0.0f));
+        sala->Paso(1.0f / 30.0f);
+        lejosRojo = std::max(lejosRojo, plano(Ver(defensorRojo).Posicion, baseRoja));
+        if (Ver(defensorAzul).Vivo) cerca = std::min(cerca, plano(Ver(defensorAzul).Posicion, fuera));
+    }
+    EXPECT_LT(cerca, std::min(antes - 10.0f, 2.0f * ReglasBandera::CuerpoACuerpo))
+        << "el defensor azul no fue a por el portador: de " << antes << " m a " << cerca << " m";
+    EXPECT_LT(lejosRojo, ReglasBandera::Correa + 5.0f) << "el defensor rojo dejó su base";
+
+    // The carrier falls there; the flag lies; blue's defender (or whoever of blue is nearer) returns it.
+    sala->Morir(*sala->Buscar(portador), -1, 0, false);
+    r.Olvidar();
+    bool recuperada = false;
+    for (int k = 0; k < 30 * 12 && !recuperada; k++) {
+        sala->PonerPosicion(a, mapa.Suelo(110.0f, 0.0f));
+        sala->Paso(1.0f / 30.0f);
+        for (const auto& m : r.De<MsgAviso>(a, "aviso")) recuperada |= m.texto->find("recupera") != std::string::npos;
+        r.Olvidar();
+    }
+    EXPECT_TRUE(recuperada) << "nadie del azul tocó su bandera caída a 35 m de su base en 12 s";
+}
+
 } // namespace
