@@ -65,6 +65,30 @@ private:
     pid_t pid = -1;
 };
 
+// The standalone server, built beside the game.
+inline std::string ExeServidor() {
+    return (fs::path(TARVOK_EXE).parent_path() / "tarvok-servidor").string();
+}
+
+// The standalone server's arguments: a port the system picks, loopback only, no bots, its stores in `datos`.
+inline std::vector<std::string> ArgumentosServidor(const fs::path& datos) {
+    return {"--puerto", "0", "--direccion", "127.0.0.1", "--bots", "0", "--datos", datos.string()};
+}
+
+// A headless game's arguments: its nickname, data folder, mode, script and play log, the server's address
+// (none: the embedded server), then `mas`.
+inline std::vector<std::string> ArgumentosJuego(const std::string& apodo, const fs::path& datos,
+                                                const std::string& modo, const fs::path& guion,
+                                                const fs::path& registro, const std::string& servidor = "",
+                                                const std::vector<std::string>& mas = {}) {
+    std::vector<std::string> a = {"--sin-ventana",  "--apodo", apodo,     "--datos",      datos.string(),
+                                  "--demo",         modo,      "--guion", guion.string(), "--registro",
+                                  registro.string()};
+    if (!servidor.empty()) a.insert(a.end(), {"--servidor", servidor});
+    a.insert(a.end(), mas.begin(), mas.end());
+    return a;
+}
+
 inline std::vector<nlohmann::json> Lineas(const fs::path& registro) {
     std::vector<nlohmann::json> out;
     std::ifstream f(registro);

@@ -25,11 +25,10 @@ std::vector<nlohmann::json> Jugar(const std::string& modo, const std::string& gu
     ::setenv("TARVOK_SERVIDOR", "--bots 0", 1);
     std::optional<int> rc;
     {
-        procesos::Proceso juego(TARVOK_EXE,
-                                {"--sin-ventana", "--apodo", "Prueba", "--datos", (d / "datos").string(), "--demo",
-                                 modo, "--guion", std::string(TARVOK_TEST_DATA) + "/" + guion, "--registro",
-                                 registro.string()},
-                                d / "salida.txt");
+        procesos::Proceso juego(
+            TARVOK_EXE,
+            procesos::ArgumentosJuego("Prueba", d / "datos", modo, fs::path(TARVOK_TEST_DATA) / guion, registro),
+            d / "salida.txt");
         rc = juego.Esperar(180.0);
     }
     ::unsetenv("TARVOK_SERVIDOR");

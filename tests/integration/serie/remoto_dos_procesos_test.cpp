@@ -67,43 +67,23 @@ TEST(RemotoDosProcesos, ElCuerpoRemotoSigueElCaminoDelEmisorTrasUnaRedLenta) {
     fs::path dir = fs::temp_directory_path() / ("tarvok-remoto-procesos-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::string servidorExe = (fs::path(TARVOK_EXE).parent_path() / "tarvok-servidor").string();
-    ASSERT_TRUE(fs::exists(servidorExe)) << servidorExe;
+    ASSERT_TRUE(fs::exists(procesos::ExeServidor())) << procesos::ExeServidor();
 
     // The standalone server on a port the system picks, without bots: nobody but the two games moves the sender.
     fs::path logServidor = dir / "servidor.log";
-    Proceso servidor(servidorExe,
-                     {"--puerto", "0", "--direccion", "127.0.0.1", "--bots", "0", "--datos", (dir / "srv").string()},
-                     logServidor);
-    std::string base;
-    for (int i = 0; i < 200 && base.empty(); i++) {
-        std::ifstream f(logServidor);
-        for (std::string l; std::getline(f, l);)
-            if (auto p = l.find("http://127.0.0.1:"); p != std::string::npos) base = l.substr(p);
-        if (base.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    Proceso servidor(procesos::ExeServidor(), procesos::ArgumentosServidor(dir / "srv"), logServidor);
+    std::string base = procesos::Direccion(logServidor, 10.0);
     ASSERT_FALSE(base.empty()) << "the server named no address";
 
     auto jugar = [&](const std::string& apodo, const std::string& guion, std::vector<std::string> extra) {
         fs::path datos = dir / apodo;
         fs::create_directories(datos);
         Escribir(dir / (apodo + ".guion"), guion);
-        std::vector<std::string> args = {"--sin-ventana",
-                                         "--datos",
-                                         datos.string(),
-                                         "--apodo",
-                                         apodo,
-                                         "--servidor",
-                                         base,
-                                         "--demo",
-                                         "todos",
-                                         "--guion",
-                                         (dir / (apodo + ".guion")).string(),
-                                         "--registro",
-                                         (dir / (apodo + ".jsonl")).string(),
-                                         "--sin-musica"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return std::make_unique<Proceso>(TARVOK_EXE, args, dir / (apodo + ".log"));
+        extra.insert(extra.begin(), "--sin-musica");
+        return std::make_unique<Proceso>(TARVOK_EXE,
+                                         procesos::ArgumentosJuego(apodo, datos, "todos", dir / (apodo + ".guion"),
+                                                                   dir / (apodo + ".jsonl"), base, extra),
+                                         dir / (apodo + ".log"));
     };
     // The sender walks forward, then strafes right: an L with a corner the body must round.
     auto emisor =

@@ -61,19 +61,10 @@ std::vector<Json> De(const std::vector<Json>& registro, const std::string& ev) {
 std::unique_ptr<Proceso> Jugar(const fs::path& dir, const std::string& nombre, const std::string& guion) {
     fs::create_directories(dir / nombre);
     Escribir(dir / (nombre + ".guion"), guion);
-    std::vector<std::string> args = {"--sin-ventana",
-                                     "--datos",
-                                     (dir / nombre).string(),
-                                     "--apodo",
-                                     "Prueba",
-                                     "--demo",
-                                     "br",
-                                     "--guion",
-                                     (dir / (nombre + ".guion")).string(),
-                                     "--registro",
-                                     (dir / (nombre + ".jsonl")).string(),
-                                     "--sin-musica"};
-    return std::make_unique<Proceso>(TARVOK_EXE, args, dir / (nombre + ".log"));
+    return std::make_unique<Proceso>(TARVOK_EXE,
+                                     procesos::ArgumentosJuego("Prueba", dir / nombre, "br", dir / (nombre + ".guion"),
+                                                               dir / (nombre + ".jsonl"), "", {"--sin-musica"}),
+                                     dir / (nombre + ".log"));
 }
 
 // Reads the log until `listo` holds for it, or `segundos` of wall clock pass.

@@ -31,9 +31,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using nlohmann::json;
+using procesos::ArgumentosJuego;
+using procesos::ArgumentosServidor;
 using procesos::Direccion;
 using procesos::Escribir;
 using procesos::EsperarLinea;
+using procesos::ExeServidor;
 using procesos::Lineas;
 using procesos::Proceso;
 
@@ -82,11 +85,7 @@ public:
     // A standalone server without bots, on a port the system picks; its base address.
     std::string Servidor(const std::string& nombre) {
         fs::path salida = dir / (nombre + ".log");
-        servidor =
-            std::make_unique<Proceso>((fs::path(TARVOK_EXE).parent_path() / "tarvok-servidor").string(),
-                                      std::vector<std::string>{"--puerto", "0", "--direccion", "127.0.0.1", "--bots",
-                                                               "0", "--datos", (dir / nombre).string()},
-                                      salida);
+        servidor = std::make_unique<Proceso>(ExeServidor(), ArgumentosServidor(dir / nombre), salida);
         return Direccion(salida, 20.0);
     }
     std::unique_ptr<Proceso> Jugar(const std::string& base, const std::string& apodo, const std::string& guion) {
@@ -97,9 +96,7 @@ public:
         fs::remove(Registro(apodo));
         return std::make_unique<Proceso>(
             TARVOK_EXE,
-            std::vector<std::string>{"--sin-ventana", "--datos", datos.string(), "--apodo", apodo, "--servidor", base,
-                                     "--demo", "todos", "--guion", (dir / (apodo + ".guion")).string(), "--registro",
-                                     Registro(apodo).string(), "--sin-musica"},
+            ArgumentosJuego(apodo, datos, "todos", dir / (apodo + ".guion"), Registro(apodo), base, {"--sin-musica"}),
             dir / (apodo + ".log"));
     }
     fs::path Registro(const std::string& apodo) const { return dir / (apodo + ".jsonl"); }

@@ -82,7 +82,7 @@ protected:
         dir = fs::temp_directory_path() / ("tarvok-voz-procesos-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        servidorExe = (fs::path(TARVOK_EXE).parent_path() / "tarvok-servidor").string();
+        servidorExe = procesos::ExeServidor();
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);
@@ -91,18 +91,9 @@ protected:
     // Starts the standalone server on a port the system picks; its first line names the address it serves.
     std::string ArrancarServidor() {
         fs::path log = dir / "servidor.log";
-        servidor.emplace(servidorExe,
-                         std::vector<std::string>{"--puerto", "0", "--direccion", "127.0.0.1", "--bots", "0", "--datos",
-                                                  (dir / "servidor").string()},
-                         log);
-        for (int i = 0; i < 200; i++) {
-            // The address line comes once the stores are open, after their own lines.
-            std::ifstream f(log);
-            for (std::string l; std::getline(f, l);)
-                if (auto p = l.find("http://127.0.0.1:"); p != std::string::npos) return l.substr(p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return "";
+        servidor.emplace(servidorExe, procesos::ArgumentosServidor(dir / "servidor"), log);
+        // The address line comes once the stores are open, after their own lines.
+        return procesos::Direccion(log, 10.0);
     }
 
     // One headless game joining free-for-all as `apodo`, with its stored settings, script and extra flags.
@@ -112,21 +103,10 @@ protected:
         fs::create_directories(datos);
         Escribir(datos / "settings.json", ajustes);
         Escribir(dir / (apodo + ".guion"), guion);
-        std::vector<std::string> args = {"--sin-ventana",
-                                         "--datos",
-                                         datos.string(),
-                                         "--apodo",
-                                         apodo,
-                                         "--servidor",
-                                         base,
-                                         "--demo",
-                                         "todos",
-                                         "--guion",
-                                         (dir / (apodo + ".guion")).string(),
-                                         "--registro",
-                                         (dir / (apodo + ".jsonl")).string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return Proceso(TARVOK_EXE, args, dir / (apodo + ".log"));
+        return Proceso(TARVOK_EXE,
+                       procesos::ArgumentosJuego(apodo, datos, "todos", dir / (apodo + ".guion"),
+                                                 dir / (apodo + ".jsonl"), base, extra),
+                       dir / (apodo + ".log"));
     }
 
     std::string Consola(const std::string& apodo) {
