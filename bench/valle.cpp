@@ -6,9 +6,10 @@
 //
 // Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal), bloom (high level only).
 // ESCALA=1 draws at that render scale (else the one the game starts with on this machine); SIN_LOTES=1 leaves the world
-// unbatched. On a loaded machine LP_NUM_THREADS=0 makes llvmpipe rasterise on the calling thread: trabajo_ms then
-// holds the frame's work without the waits of its worker threads, steady enough to compare two builds (the per-pass
-// GPU times then all fall in the pass that flushes).
+// unbatched; DESCARGA=n flushes after every n draws (0 never; else the renderer's choice for the device). On a loaded
+// machine LP_NUM_THREADS=0 makes llvmpipe rasterise on the calling thread: trabajo_ms then holds the frame's work
+// without the waits of its worker threads, steady enough to compare two builds (the per-pass GPU times then all fall in
+// the pass that flushes).
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
@@ -90,6 +91,7 @@ void nivel(Camera& cam, bool altos, bool bloom) {
     if (!cam.object().get<PostProceso>()) cam.object().add<PostProceso>();
     const char* escala = std::getenv("ESCALA");
     Render::settings().renderScale = escala ? static_cast<float>(std::atof(escala)) : Graficos::EscalaPorDefecto();
+    if (const char* descarga = std::getenv("DESCARGA")) Render::settings().flushEvery = std::atoi(descarga);
 }
 
 void BM_Valle(benchmark::State& state) {
@@ -132,6 +134,9 @@ void BM_Valle(benchmark::State& state) {
     state.counters["trabajo_min_ms"] = trabajoMin;
     std::sort(tiempos.begin(), tiempos.end());
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    // The fastest frame's wall-clock time: what load from other programs stretches least when comparing how
+    // well a change keeps the rasteriser's threads busy.
+    state.counters["min_ms"] = tiempos.front();
     state.counters["p95_ms"] =
         tiempos[std::min(tiempos.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(tiempos.size())))];
     state.counters["draws"] = draws / n;

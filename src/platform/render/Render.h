@@ -46,18 +46,22 @@ struct RenderSettings {
     // --- Quality ---
     ShadowQuality shadows = ShadowQuality::All;
     ShadowResolution shadowResolution = ShadowResolution::High;
-    int shadowCascades = 2;        // 1 or 2
-    float shadowDistance = 85.0f;  // metres from the camera
-    int msaaSamples = 4;           // 1 (off), 2, 4, 8; clamped to the device
+    int shadowCascades = 2;       // 1 or 2
+    float shadowDistance = 85.0f; // metres from the camera
+    int msaaSamples = 4;          // 1 (off), 2, 4, 8; clamped to the device
     AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Enable;
-    float lodBias = 1.0f;          // >1 keeps small objects visible further away
-    bool hdr = true;               // HDR pictures for cameras with a post hook that allow it
+    float lodBias = 1.0f; // >1 keeps small objects visible further away
+    bool hdr = true;      // HDR pictures for cameras with a post hook that allow it
     // Diffuse-only light (no specular highlights, one shadow tap, terrain layers skipped where unused): a
     // fraction of the fragment work, for weak GPUs and CPU rasterisers.
     bool simpleLighting = false;
     // Cameras that draw to the screen render at this share of its width and height (0.25-1) and are
     // stretched to it when encoded; target-texture cameras are not scaled.
     float renderScale = 1.0f;
+    // A flush after every this many scene draws lets a CPU rasteriser's worker threads fill pixels while
+    // the main thread goes on submitting, instead of all at the frame's end. -1 picks for the device (on
+    // a software rasteriser only; a GPU driver batches better without), 0 never.
+    int flushEvery = -1;
 };
 
 // Stretches of a frame whose GPU time is measured. Shadow cascades, then per camera the opaque geometry
@@ -69,14 +73,14 @@ const char* renderPassName(RenderPass p); // "shadow0", "shadow1", "opaque", "gr
 
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;       // every draw of the frame, shadows and full-screen passes included
+    int drawCalls = 0; // every draw of the frame, shadows and full-screen passes included
     int shadowDrawCalls = 0;
     int triangles = 0;
     int visibleRenderers = 0;
     int culledRenderers = 0;
-    int instances = 0;       // instanced transforms drawn (after culling)
-    double cullMs = 0.0;     // CPU time culling, collecting and sorting
-    double submitMs = 0.0;   // CPU time issuing GL commands for scene draws and shadows
+    int instances = 0;          // instanced transforms drawn (after culling)
+    double cullMs = 0.0;        // CPU time culling, collecting and sorting
+    double submitMs = 0.0;      // CPU time issuing GL commands for scene draws and shadows
     int shadowCacheRedraws = 0; // shadow tiles whose static casters were drawn again (0 while reused)
     // GPU time per pass from timer queries, of a frame a few frames back (the GPU runs behind the CPU, and
     // waiting for results would stall). gpuTimed is false until results arrive or where the device has no
@@ -89,7 +93,7 @@ struct RenderStats {
 
 // Options of an immediate instanced draw.
 struct InstanceOptions {
-    int layer = 0;                        // cameras that do not see the layer skip it
+    int layer = 0; // cameras that do not see the layer skip it
     ShadowMode castShadows = ShadowMode::Off;
     bool receiveShadows = true;
     int submesh = 0;

@@ -241,9 +241,23 @@ void invalidateMaterialCache() {
     lastBound() = LastBound{};
 }
 
+namespace {
+
+// Draws between flushes: what the settings ask, or for the device when they leave it to the renderer.
+int flushEvery() {
+    constexpr int kSoftwareFlushEvery = 24;
+    int every = Render::settings().flushEvery;
+    if (every >= 0) return every;
+    return Device::caps().software ? kSoftwareFlushEvery : 0;
+}
+
+} // namespace
+
 void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
     Gpu& g = gpu();
     RenderStats& stats = mutableStats();
+    const int every = flushEvery();
+    static int sinceFlush = 0;
     gl::bindTexture(kShadowMapUnit, GL_TEXTURE_2D, g.shadowSampled ? g.shadowSampled : g.shadowTexture);
     bool alphaToCoverage = false;
     if (shadowPass) {
@@ -331,6 +345,10 @@ void drawItems(const std::vector<DrawItem>& items, bool shadowPass) {
         stats.drawCalls++;
         if (shadowPass) stats.shadowDrawCalls++;
         stats.triangles += triangles;
+        if (every > 0 && ++sinceFlush >= every) {
+            glFlush();
+            sinceFlush = 0;
+        }
     }
     if (alphaToCoverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     if (shadowPass) {
