@@ -4,6 +4,7 @@
 // up to the end of the file.
 #include "platform/audio/AudioDecode_local.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,13 +31,14 @@ float sampleAt(const uint8_t* p, uint16_t format, int bytes) {
             uint32_t bits = u32(p);
             float f = 0.0f;
             std::memcpy(&f, &bits, 4);
-            // A float file may hold NaN or infinities; they are silence, not samples.
-            return std::isfinite(f) ? f : 0.0f;
+            // A float file may hold NaN or infinities, which are silence, and values beyond full scale, which
+            // clip to it (as a player would play them; the channels' sum could overflow otherwise).
+            return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
         }
         uint64_t bits = static_cast<uint64_t>(u32(p)) | (static_cast<uint64_t>(u32(p + 4)) << 32);
         double d = 0.0;
         std::memcpy(&d, &bits, 8);
-        return std::isfinite(d) && std::abs(d) <= 1e30 ? static_cast<float>(d) : 0.0f;
+        return std::isfinite(d) ? static_cast<float>(std::clamp(d, -1.0, 1.0)) : 0.0f;
     }
     switch (bytes) {
     case 1:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 extern const unsigned char kToneOgg[];
@@ -123,6 +124,14 @@ TEST(AudioClipTest, DecodesEveryPcmWidthAndFloatDownToMono) {
          48000,
          {0.5f, 0.5f}},
         {"odd chunk before fmt", makeWav(1, 1, 8000, 16, le({16384}, 2), false, true), 8000, {0.5f}},
+        // Floats beyond full scale clip to it and non-finite ones are silence, so that the channels' sum of the
+        // largest floats stays a sample.
+        {"float out of range",
+         makeWav(3, 2, 48000, 32,
+                 floats<float>({3.0e38f, 3.0e38f, -2.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(), 1.0f})),
+         48000,
+         {1.0f, -0.25f, 0.5f}},
+        {"double out of range", makeWav(3, 1, 48000, 64, floats<double>({1e300, -1.5})), 48000, {1.0f, -1.0f}},
     };
     for (const auto& c : cases) {
         auto clip = AudioClip::loadMemory("prueba", c.file);
