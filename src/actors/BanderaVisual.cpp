@@ -1,5 +1,6 @@
 #include "actors/BanderaVisual.h"
 
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
@@ -39,6 +40,7 @@ void BanderaVisual::Crear(vec3 baseRoja, vec3 baseAzul) {
         Object& pilar = Parte(base.transform(), Mundo::Cilindro, b + vec3(0.0f, 60.0f, 0.0f), vec3(1.4f, 60.0f, 1.4f),
                               Paleta::Brillo(vec4(c.x, c.y, c.z, 0.22f)), true);
         if (MeshRenderer* r = pilar.get<MeshRenderer>()) r->castShadows = ShadowMode::Off;
+        pilar.setName("Pilar");
         bases.push_back(Ref<Object>(base));
 
         // 2. The flag: a pole and its cloth, standing at the base.
@@ -52,6 +54,7 @@ void BanderaVisual::Crear(vec3 baseRoja, vec3 baseAzul) {
                              Paleta::Emisivo(c, 0.6f * c), false);
         tela.setName("Tela");
         f.tela = Ref<Object>(tela);
+        f.pilar = Ref<Object>(pilar);
         Todas[i] = &f;
     }
 }
@@ -108,6 +111,14 @@ void BanderaVisual::Mostrar(bool si) {
 }
 
 void BanderaVisual::update(float) {
+    // The base's light pillar marks it from afar; a camera standing in it (a capture is made there) would see
+    // the whole world through its colour, so it goes while the camera is inside.
+    if (Object* p = pilar.get()) {
+        const Camera* cam = Camera::main();
+        const vec3 c = cam ? cam->transform().position() : vec3(1e9f);
+        const vec3 eje = p->transform().position();
+        p->setActive(glm::distance(vec2(c.x, c.z), vec2(eje.x, eje.z)) > RadioPilarVisto);
+    }
     // The cloth flutters.
     const float t = Time::now();
     if (Object* c = tela.get())

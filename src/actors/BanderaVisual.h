@@ -19,7 +19,8 @@ public:
     // The team colours and names the overlay uses too.
     static constexpr std::array<vec4, 2> ColorEquipo = {vec4(0.95f, 0.18f, 0.12f, 1.0f), vec4(0.2f, 0.45f, 1.0f, 1.0f)};
     static constexpr std::array<const char*, 2> NombreEquipo = {"ROJO", "AZUL"};
-    static constexpr float SaltoMaximo = 5.0f; // m beyond which a flag jumps to its reported place
+    static constexpr float SaltoMaximo = 5.0f;     // m beyond which a flag jumps to its reported place
+    static constexpr float RadioPilarVisto = 1.2f; // m from the pillar's axis within which the camera stands in it
 
     // Set by the match: the local player's id, and the transform of the remote player with an id (null when
     // he is not in the match).
@@ -52,6 +53,7 @@ private:
     void Mostrar(bool si);
 
     static inline std::vector<Ref<Object>> bases;
-    Ref<Object> tela; // the cloth, child of this object
-    Ref<Object> asta; // the pole, child of this object
+    Ref<Object> tela;  // the cloth, child of this object
+    Ref<Object> asta;  // the pole, child of this object
+    Ref<Object> pilar; // its base's light pillar
 };

@@ -5,6 +5,7 @@
 
 #include "actors/BanderaVisual.h"
 #include "actors/Protegido.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Object.h"
 #include "platform/util/EventLog.h"
 #include "platform/util/Json.h"
@@ -53,6 +54,29 @@ TEST_F(EquiposTest, LasBanderasEstanEnSusBasesYSeVanConLaPartida) {
     EXPECT_EQ(BanderaVisual::Todas[0], nullptr);
     EXPECT_EQ(BanderaVisual::Todas[1], nullptr);
     EXPECT_TRUE(BanderaVisual::Bases().empty());
+}
+
+TEST_F(EquiposTest, ElPilarDeLuzDeUnaBaseSeApagaMientrasLaCamaraEstaDentro) {
+    Bandera();
+    auto pilar = [](int i) {
+        Transform* t = BanderaVisual::Bases()[static_cast<size_t>(i)].get()->transform().find("Pilar");
+        return t ? &t->object() : nullptr;
+    };
+    ASSERT_NE(pilar(0), nullptr);
+    ASSERT_NE(pilar(1), nullptr);
+    struct Caso {
+        vec2 donde; // where the player (and his camera) stands
+        bool rojo, azul;
+    };
+    for (const Caso& c :
+         {Caso{{0.0f, -60.0f}, false, true}, Caso{{0.5f, 59.6f}, true, false}, Caso{{2.5f, -60.0f}, true, true}}) {
+        Yo().transform().setPosition(vec3(c.donde.x, 0.0f, c.donde.y));
+        Fotogramas(1);
+        const vec3 cam = Camera::main()->transform().position();
+        ASSERT_LT(glm::distance(vec2(cam.x, cam.z), c.donde), 0.3f) << "the camera is the player's";
+        EXPECT_EQ(pilar(0)->activeSelf(), c.rojo) << c.donde.x << " " << c.donde.y;
+        EXPECT_EQ(pilar(1)->activeSelf(), c.azul) << c.donde.x << " " << c.donde.y;
+    }
 }
 
 TEST_F(EquiposTest, LaBanderaQueLlevoVaEnMiEspaldaYNoLaVeo_LaDeUnAusenteQuedaDondeDiceElServidor) {
