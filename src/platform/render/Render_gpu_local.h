@@ -70,6 +70,8 @@ void collectScene(Collector& c);
 
 // Renders the sun's cascades for this camera into the shadow atlas and fills the shadow part of f.
 void renderShadows(const Camera& cam, const View& camView, Light& sun, FrameBlock& f);
+// Gives tex the storage and sampling of a shadow map (filtered depth comparisons), width x height texels.
+void shadowMapStorage(GLuint tex, int width, int height);
 
 // GPU timers (GpuTimers.cpp). beginGpuFrame starts a frame: the times of an older frame, once the GPU has
 // them, go into stats (else those of previous stand). timePass switches the running timer to a pass.
