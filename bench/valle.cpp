@@ -6,10 +6,14 @@
 //
 // Arguments: view (0 menu, 1 first person), quality level (1 high, 0 normal), bloom (high level only).
 // ESCALA=1 draws at that render scale (else the one the game starts with on this machine); SIN_LOTES=1 leaves the world
-// unbatched; DESCARGA=n flushes after every n draws (0 never; else the renderer's choice for the device). On a loaded
+// unbatched; DESCARGA=n flushes after every n draws (0 never; else the renderer's choice for the device); LOD=x sets
+// the level-of-detail bias; OCULTAR=Arbol,Terreno switches off every object of those names (to weigh what each kind
+// of scenery costs). On a loaded
 // machine LP_NUM_THREADS=0 makes llvmpipe rasterise on the calling thread: trabajo_ms then holds the frame's work
 // without the waits of its worker threads, steady enough to compare two builds (the per-pass GPU times then all fall in
-// the pass that flushes).
+// the pass that flushes). hilo_ms is the CPU time of the thread that draws, per frame: a software rasteriser shades
+// vertices and sets up triangles there while its workers fill pixels, so with the workers idle part of the frame
+// this thread bounds the frame rate; other programs stretch it little.
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Render.h"
@@ -37,10 +41,17 @@ namespace {
 
 // CPU time of every thread of the process (the rasteriser's workers included), in milliseconds: the work a
 // frame costs, which other programs on a busy machine stretch far less than the wall-clock time.
-double cpuProceso() {
+double cpuReloj(clockid_t reloj) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(reloj, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+double cpuProceso() {
+    return cpuReloj(CLOCK_PROCESS_CPUTIME_ID);
+}
+// CPU time of the calling thread alone.
+double cpuHilo() {
+    return cpuReloj(CLOCK_THREAD_CPUTIME_ID);
 }
 
 bool abrir() {
@@ -92,6 +103,15 @@ void nivel(Camera& cam, bool altos, bool bloom) {
     const char* escala = std::getenv("ESCALA");
     Render::settings().renderScale = escala ? static_cast<float>(std::atof(escala)) : Graficos::EscalaPorDefecto();
     if (const char* descarga = std::getenv("DESCARGA")) Render::settings().flushEvery = std::atoi(descarga);
+    if (const char* lod = std::getenv("LOD")) Render::settings().lodBias = static_cast<float>(std::atof(lod));
+}
+
+void ocultar() {
+    const char* lista = std::getenv("OCULTAR");
+    if (!lista) return;
+    std::string nombres = std::string(",") + lista + ",";
+    for (Object* o : Scene::objects())
+        if (nombres.find("," + o->name() + ",") != std::string::npos) o->setActive(false);
 }
 
 void BM_Valle(benchmark::State& state) {
@@ -105,13 +125,14 @@ void BM_Valle(benchmark::State& state) {
     const auto& vista = state.range(0) == 0 ? vistas[0] : vistas[2];
     cam.transform().setPositionAndRotation(vista.Pos, math::lookRotation(vista.Mira - vista.Pos));
     nivel(cam, state.range(1) != 0, state.range(2) != 0);
+    ocultar();
     for (int i = 0; i < 8; i++) App::frame(); // shaders, caches, shadow maps, temporary targets
 
     std::vector<double> tiempos;
     tiempos.reserve(512);
     double draws = 0.0, triangulos = 0.0, sombras = 0.0, instancias = 0.0, gpuTotal = 0.0, cull = 0.0, submit = 0.0;
     double gpu[kRenderPassCount] = {};
-    const double cpu0 = cpuProceso();
+    const double cpu0 = cpuProceso(), hilo0 = cpuHilo();
     double trabajoMin = 1e30;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -130,6 +151,7 @@ void BM_Valle(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["trabajo_ms"] = (cpuProceso() - cpu0) / n;
+    state.counters["hilo_ms"] = (cpuHilo() - hilo0) / n;
     // The cheapest frame's work: what other programs on the machine stretch least.
     state.counters["trabajo_min_ms"] = trabajoMin;
     std::sort(tiempos.begin(), tiempos.end());
