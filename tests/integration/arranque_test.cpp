@@ -1,6 +1,8 @@
 // Runs the real game executable the way players and CI do.
 #include "platform/util/Image.h"
 
+#include "CarpetaPrueba.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +20,7 @@ int run(const std::string& args) {
 
 // What a run printed on its error stream.
 std::string errorOf(const std::string& args) {
-    auto f = std::filesystem::temp_directory_path() / ("tarvok-arranque-err-" + std::to_string(::getpid()));
+    auto f = CarpetaDePrueba("arranque-err") / "error.txt";
     std::string cmd = std::string(TARVOK_EXE) + " " + args + " >/dev/null 2>" + f.string();
     (void)std::system(cmd.c_str());
     std::ifstream in(f);
@@ -26,9 +28,7 @@ std::string errorOf(const std::string& args) {
 }
 
 std::string dataDir() {
-    auto d = std::filesystem::temp_directory_path() / ("tarvok-arranque-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string();
+    return CarpetaDeEstaPrueba("arranque").string();
 }
 
 TEST(ArranqueTest, HeadlessRunOf120FramesExitsCleanly) {

@@ -2,6 +2,8 @@
 // log records the state changes and a position every second, and a bad script stops before the game starts.
 #include "platform/util/Json.h"
 
+#include "CarpetaPrueba.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,10 +24,7 @@ int Correr(const std::string& args) {
 }
 
 fs::path Carpeta(const std::string& nombre) {
-    fs::path d = fs::temp_directory_path() / ("tarvok-guion-" + nombre + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
+    return CarpetaDePrueba("guion-" + nombre);
 }
 
 void Escribir(const fs::path& f, const std::string& texto) {

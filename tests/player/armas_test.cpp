@@ -7,11 +7,11 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/Settings.h"
-#include "player/Avatares.h"
 #include "player/ArmaEnMano.h"
-#include "reglas/DefArma.h"
+#include "player/Avatares.h"
 #include "player/Jugador.h"
 #include "player/ModelosArma.h"
+#include "reglas/DefArma.h"
 #include "world/Paleta.h"
 
 #include <gtest/gtest.h>
@@ -150,9 +150,12 @@ protected:
     static void SetUpTestSuite() {
         resources::addRoot(TARVOK_RESOURCES);
         Paleta::Cargar();
-        auto dir = std::filesystem::temp_directory_path() / ("tarvok-modelos-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        Settings::open((dir / "ajustes.json").string());
+        std::filesystem::create_directories(Carpeta());
+        Settings::open((Carpeta() / "ajustes.json").string());
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Carpeta()); }
+    static std::filesystem::path Carpeta() {
+        return std::filesystem::temp_directory_path() / ("tarvok-modelos-" + std::to_string(::getpid()));
     }
     void TearDown() override {
         Settings::remove("camuflaje");

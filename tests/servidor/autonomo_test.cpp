@@ -1,6 +1,7 @@
 // The standalone server: its command line, HTTPS and WSS with a certificate (the game's own socket client
 // connects through it, trusting that certificate), the Agones SDK calls, and the program itself ending
 // every socket with 1001 and status 0 on SIGTERM.
+#include "CarpetaPrueba.h"
 #include "ClientePrueba.h"
 
 #include "platform/net/LoopbackServer.h"
@@ -82,8 +83,7 @@ TEST(AutonomoTest, ElIntegradoTomaSusOpcionesDelEntornoYSigueEnLoopback) {
 }
 
 TEST(AutonomoTest, ConCertificadoSirveHttpsYWssYElClienteDelJuegoEntra) {
-    fs::path d = fs::temp_directory_path() / ("tarvok-tls-" + std::to_string(::getpid()));
-    auto cert = loopback::Certificate::make(d.string());
+    auto cert = loopback::Certificate::make(CarpetaDePrueba("tls").string());
     servidor::Opciones o;
     o.TlsCert = cert.certPath;
     o.TlsClave = cert.keyPath;
@@ -135,7 +135,7 @@ TEST(AutonomoTest, AvisaListoYSaludAlSdkDeAgones) {
 TEST(AutonomoTest, ElProgramaCierraConIdaYSaleConCeroAnteSigterm) {
     std::string exe = (fs::path(TARVOK_EXE).parent_path() / "tarvok-servidor").string();
     ASSERT_TRUE(fs::exists(exe)) << exe;
-    fs::path log = fs::temp_directory_path() / ("tarvok-servidor-" + std::to_string(::getpid()) + ".log");
+    fs::path log = CarpetaDePrueba("servidor") / "servidor.log";
     pid_t pid = fork();
     if (pid == 0) {
         int f = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

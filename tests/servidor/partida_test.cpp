@@ -5,6 +5,8 @@
 #include "servidor/Mapa.h"
 #include "servidor/Servidor.h"
 
+#include "CarpetaPrueba.h"
+
 #include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
@@ -25,10 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Carpeta(const std::string& nombre) {
-    fs::path d = fs::temp_directory_path() / ("tarvok-partida-" + nombre + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
+    return CarpetaDePrueba("partida-" + nombre);
 }
 
 // A headless game in the background for `fotogramas` frames at 60 a second, walking forward from the

@@ -12,6 +12,8 @@
 #include "ui/HUD.h"
 #include "ui/HUDPrueba.h"
 
+#include "CarpetaPrueba.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,7 +39,7 @@ protected:
         cfg.headless = true;
         cfg.width = w;
         cfg.height = h;
-        cfg.dataDir = (std::filesystem::temp_directory_path() / ("tarvok-hud-" + std::to_string(::getpid()))).string();
+        cfg.dataDir = CarpetaDePrueba("hud").string();
         ASSERT_TRUE(App::init(cfg));
         Input::reset();
         Gui::setRecording(true);

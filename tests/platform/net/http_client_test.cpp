@@ -3,6 +3,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/LoopbackServer.h"
 
+#include "CarpetaPrueba.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -33,9 +35,7 @@ bool pollUntil(HttpClient& http, const std::optional<Result>& r, double seconds 
 }
 
 std::string scratch(const std::string& name) {
-    auto d = std::filesystem::temp_directory_path() / ("tarvok-http-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return (d / name).string();
+    return (CarpetaDeEstaPrueba("http") / name).string();
 }
 
 std::string readAll(const std::string& path) {
@@ -150,8 +150,7 @@ TEST_F(HttpClientTest, DownloadsWriteTheFileOnlyWhenTheAnswerIsGood) {
 }
 
 TEST(HttpsTest, CertificatesAreVerified) {
-    auto cert = loopback::Certificate::make(std::filesystem::temp_directory_path().string() + "/tarvok-https-" +
-                                            std::to_string(::getpid()));
+    auto cert = loopback::Certificate::make(CarpetaDeEstaPrueba("https").string());
     loopback::Server server(loopback::Server::Mode::Normal, &cert);
     server.setHttpHandler([](const HttpRequest&) -> HttpResponse { return {200, "ok", 0}; });
     HttpClient http;

@@ -3,6 +3,8 @@
 #include "platform/net/Tasks.h"
 #include "platform/net/WebSocketClient.h"
 
+#include "CarpetaPrueba.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -69,8 +71,7 @@ int closedPort() {
 }
 
 std::string scratchDir(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("tarvok-net-" + name + "-" + std::to_string(::getpid())))
-        .string();
+    return CarpetaDeEstaPrueba("net-" + name).string();
 }
 
 TEST(WebSocketClientTest, FragmentedAndLargeMessagesArriveWholeAndOnce) {
