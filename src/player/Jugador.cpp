@@ -373,7 +373,9 @@ void Jugador::Sincronizar(float vida, float escudo) {
 
 void Jugador::Matar() {
     if (Vivo()) MuerteEn = Time::now();
+    // A dead player holds no shield (a late joiner, made whole and then killed, showed a full one).
     Vida = 0.0f;
+    Escudo = 0.0f;
     Apuntando = false;
     vivoAntes = false;
 }

@@ -366,6 +366,7 @@ TEST_F(DespachoTest, WelcomeByMode) {
     // The last case: a late joiner to a round watches, dead and disarmed, from above the map.
     EXPECT_TRUE(Reglas<ReglasBatalla>().Espectador);
     EXPECT_FALSE(Yo().Vivo());
+    EXPECT_EQ(Yo().Escudo, 0.0f) << "the overlay showed a dead watcher's shield full";
     EXPECT_FALSE(Yo().EnAvion());
     EXPECT_EQ(Yo().ArmaEnMano(), nullptr);
     EXPECT_EQ(Yo().transform().position(), vec3(0, 60, 0));
