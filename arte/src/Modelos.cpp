@@ -83,8 +83,8 @@ Forma guijarros(uint32_t semilla) {
     return f;
 }
 
-// A round bush of overlapping leafy lumps.
-Forma arbusto(uint32_t semilla) {
+// A round bush of overlapping leafy lumps; `divisiones` 0 makes the far stand-in.
+Forma arbusto(uint32_t semilla, int divisiones = 1) {
     Random r(semilla);
     Forma f;
     const Tono tonos[3] = {Tono::Hoja, Tono::HojaOscura, Tono::HojaClara};
@@ -92,7 +92,7 @@ Forma arbusto(uint32_t semilla) {
         float a = static_cast<float>(i) * 2.4f;
         float d = i == 0 ? 0.0f : r.range(0.09f, 0.15f);
         float rad = i == 0 ? 0.16f : r.range(0.09f, 0.13f);
-        Forma b = Forma::Icosfera(1, tonos[i % 3]);
+        Forma b = Forma::Icosfera(divisiones, tonos[i % 3]);
         b.Abollar(0.18f, 2.2f, semilla + static_cast<uint32_t>(i));
         b.Escalar(vec3(rad, rad * 0.85f, rad));
         b.Mover({std::cos(a) * d, rad * 0.75f + (i == 0 ? 0.05f : r.range(0.0f, 0.06f)), std::sin(a) * d});
@@ -104,8 +104,9 @@ Forma arbusto(uint32_t semilla) {
     return f;
 }
 
-// A fern: fronds that rise from the middle, arch outward and droop, each a stem with paired leaflets.
-Forma helecho(uint32_t semilla) {
+// A fern: fronds that rise from the middle, arch outward and droop, each a stem with `tramos` pairs of
+// leaflets (fewer for the far stand-in).
+Forma helecho(uint32_t semilla, int tramos = 8) {
     Random r(semilla);
     Forma f;
     const int frondas = 9;
@@ -114,7 +115,6 @@ Forma helecho(uint32_t semilla) {
         float largo = r.range(0.38f, 0.5f);
         float alza = r.range(0.22f, 0.32f);
         quat q = math::euler(0.0f, giro, 0.0f);
-        const int tramos = 8;
         auto punto = [&](float t) {
             // Forward along +z in the frond's frame, rising then falling.
             float z = largo * t;
@@ -126,7 +126,7 @@ Forma helecho(uint32_t semilla) {
             float t0 = static_cast<float>(i) / tramos, t1 = static_cast<float>(i + 1) / tramos;
             vec3 a = punto(t0), b = punto(t1);
             float ancho = 0.09f * std::sin((t0 * 0.85f + 0.15f) * math::kPi);
-            Tono t = i >= tramos - 3 ? Tono::HelechoClaro : Tono::Helecho;
+            Tono t = t0 > 0.6f ? Tono::HelechoClaro : Tono::Helecho;
             vec3 caida(0.0f, -0.025f, 0.0f);
             for (float s : {-1.0f, 1.0f}) {
                 uint32_t ia = f.Vertice(a), ib = f.Vertice(b);
@@ -184,10 +184,12 @@ Forma tronco(uint32_t semilla) {
     return f;
 }
 
-// Exposed roots spreading from a low knot and diving into the ground.
-Forma raices(uint32_t semilla) {
+// Exposed roots spreading from a low knot and diving into the ground; `lejos` makes the far stand-in, with
+// three-sided roots.
+Forma raices(uint32_t semilla, bool lejos = false) {
     Random r(semilla);
-    Forma f = Forma::Torno({{0.3f, -0.1f}, {0.27f, 0.1f}, {0.15f, 0.2f}, {0.0f, 0.22f}}, 8, Tono::Raiz);
+    const int grueso = lejos ? 3 : 6, fino = lejos ? 3 : 5, hilo = lejos ? 3 : 4;
+    Forma f = Forma::Torno({{0.3f, -0.1f}, {0.27f, 0.1f}, {0.15f, 0.2f}, {0.0f, 0.22f}}, lejos ? 5 : 8, Tono::Raiz);
     for (int i = 0; i < 6; ++i) {
         float a = (static_cast<float>(i) * 60.0f + r.range(-18.0f, 18.0f)) * math::kDeg2Rad;
         vec3 d(std::cos(a), 0.0f, std::sin(a));
@@ -198,11 +200,11 @@ Forma raices(uint32_t semilla) {
         vec3 p2 = d * 0.58f + lado * r.range(-0.1f, 0.1f) + vec3(0, 0.04f, 0);
         vec3 p3 = d * r.range(0.72f, 0.8f) + lado * r.range(-0.08f, 0.08f) + vec3(0, -0.1f, 0);
         Tono t = i % 2 ? Tono::Raiz : Tono::Corteza;
-        f.Unir(Forma::Tubo(p0, p1, 0.11f, 0.085f, 6, t));
-        f.Unir(Forma::Tubo(p1, p2, 0.085f, 0.055f, 6, t));
-        f.Unir(Forma::Tubo(p2, p3, 0.055f, 0.02f, 5, t));
+        f.Unir(Forma::Tubo(p0, p1, 0.11f, 0.085f, grueso, t));
+        f.Unir(Forma::Tubo(p1, p2, 0.085f, 0.055f, grueso, t));
+        f.Unir(Forma::Tubo(p2, p3, 0.055f, 0.02f, fino, t));
         vec3 q = p1 + lado * (i % 2 ? 0.22f : -0.22f) + d * 0.08f + vec3(0, -0.1f, 0);
-        f.Unir(Forma::Tubo(p1, q, 0.04f, 0.012f, 4, t));
+        f.Unir(Forma::Tubo(p1, q, 0.04f, 0.012f, hilo, t));
     }
     f.Abollar(0.01f, 8.0f, semilla);
     return f;
@@ -233,4 +235,9 @@ void arte::Modelos(Paquete& p) {
     escribir(p, "tocon2", tocon(310, true), 310, maderaMate);
     escribir(p, "tronco", tronco(311), 311, maderaMate);
     escribir(p, "raices", raices(312), 312, maderaMate);
+    // Coarser stand-ins of the small plants, drawn from a few tens of metres away: same lumps, fronds and
+    // roots from the same draws, with fewer faces.
+    escribir(p, "arbusto_lejos", arbusto(307, 0), 307, plantaMate);
+    escribir(p, "helecho_lejos", helecho(308, 3), 308, plantaMate, 0.4f);
+    escribir(p, "raices_lejos", raices(312, true), 312, maderaMate);
 }

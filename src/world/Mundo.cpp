@@ -299,6 +299,15 @@ std::shared_ptr<Mesh> Mundo::MallaModelo(const std::string& nombre) {
     if (it != mallas.end()) return it->second;
     std::shared_ptr<Mesh> m = Resources::mesh("Modelos/" + nombre);
     if (!m) logging::warn("Mundo", "malla \"" + nombre + "\" no se pudo leer: el modelo queda sin malla");
+    // The small plants are many: past a few tens of metres they take the pack's coarser stand-in.
+    static const std::map<std::string, float> lejos{{"arbusto", 0.05f}, {"helecho", 0.05f}, {"raices", 0.05f}};
+    auto l = lejos.find(nombre);
+    if (m && l != lejos.end() && !m->lod) {
+        if (std::shared_ptr<Mesh> s = Resources::mesh("Modelos/" + nombre + "_lejos"); s && s->vertexCount() > 0) {
+            m->lod = s;
+            m->lodScreenShare = l->second;
+        }
+    }
     mallas.emplace(nombre, m);
     return m;
 }

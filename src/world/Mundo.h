@@ -64,8 +64,8 @@ public:
     // point is. The player layer, which owns weapon points, sets the builder; without one the map has none.
     struct PuntoNuevo {
         Object* Objeto = nullptr;
-        int Indice = 0;           // creation order: the server names weapon points by it
-        int Tipo = 0;             // weapon kind, 5 ammunition or 6 medical kit
+        int Indice = 0; // creation order: the server names weapon points by it
+        int Tipo = 0;   // weapon kind, 5 ammunition or 6 medical kit
         vec3 Suelo{0.0f};
         bool SoloAsesino = false; // shown and offered only in the assassin mode
         std::shared_ptr<Material> Pedestal, Luz;
@@ -129,6 +129,11 @@ public:
     static Object& Bloque(vec3 pos, vec3 escala, quat rot, std::shared_ptr<Material> mat, bool colision);
     // Side of a cone with `lados` faces, base ring at y ≈ 0 (radius 1), apex at (0, 1, 0); no base cap.
     static std::shared_ptr<Mesh> MallaCono(int lados);
+    // Sphere of diameter 1 with `lados` faces round and `anillos` rings, lit smooth; no slivers at the poles.
+    static std::shared_ptr<Mesh> MallaEsfera(int lados, int anillos);
+    // Side of a cylinder of diameter 1 and height 2 centred on its origin with `lados` faces and a top cap
+    // only: trunks stand in the ground.
+    static std::shared_ptr<Mesh> MallaTronco(int lados);
     // "Materiales/" + nombre, cached; a missing one is an opaque magenta, cached too.
     static std::shared_ptr<Material> Recurso(const std::string& nombre);
     // "Modelos/" + nombre, cached; a missing one is cached as absent (null).
@@ -174,6 +179,7 @@ private:
     // Shared by one object pass.
     std::shared_ptr<Material> metal, oscuro, luz, luzRoja;
     std::shared_ptr<Mesh> cono;
+    std::shared_ptr<Mesh> mallaCopa, mallaTronco; // leafy crowns (with their coarser stand-ins) and tree trunks
 
     static inline std::map<std::string, std::shared_ptr<Material>> recursos; // by name, for the program's life
     static inline std::map<std::string, std::shared_ptr<Mesh>> mallas;       // by name; absent ones too

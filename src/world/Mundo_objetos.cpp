@@ -55,6 +55,14 @@ void Mundo::CrearObjetos() {
     luz = Paleta::Emisivo(vec4(0.2f, 0.6f, 1.0f, 1.0f), vec4(0.3f, 0.9f, 1.6f, 1.0f));
     luzRoja = Paleta::Emisivo(vec4(1.0f, 0.3f, 0.15f, 1.0f), vec4(1.8f, 0.45f, 0.2f, 1.0f));
     cono = MallaCono(12);
+    // Crowns are many and large: spheres of about half the round primitive's faces up close, coarser with
+    // distance; trunks of twelve faces.
+    mallaCopa = MallaEsfera(24, 12);
+    mallaCopa->lodScreenShare = 0.15f;
+    mallaCopa->lod = MallaEsfera(12, 8);
+    mallaCopa->lod->lodScreenShare = 0.05f;
+    mallaCopa->lod->lod = MallaEsfera(8, 5);
+    mallaTronco = MallaTronco(12);
     Random r(5);
     for (const Obj& o : Objetos) CrearObjeto(o, r);
 }
@@ -184,7 +192,8 @@ void Mundo::CrearPuntoArma(vec3 p, const char* nombre, int tipo, bool soloAsesin
         return;
     }
     Object& o = Scene::create(nombre);
-    PuntoNuevo nuevo{&o, static_cast<int>(PuntosArma.size()), tipo, p, soloAsesino, oscuro, soloAsesino ? luzRoja : luz};
+    PuntoNuevo nuevo{&o,     static_cast<int>(PuntosArma.size()), tipo, p, soloAsesino,
+                     oscuro, soloAsesino ? luzRoja : luz};
     PuntosArma.push_back(ConstructorPuntos(nuevo));
 }
 
@@ -217,6 +226,7 @@ Object& Mundo::Pino(vec3 b, float escala, float giro, const std::shared_ptr<Mesh
     Object& tronco = Pieza(Cilindro, b + vec3(0.0f, 0.35f * a, 0.0f), vec3(0.38f * escala, 0.35f * a, 0.38f * escala),
                            Recurso("Corteza"), true);
     tronco.setName("Tronco");
+    tronco.get<MeshRenderer>()->mesh = mallaTronco;
     tronco.transform().setParent(&t.transform(), true);
 
     auto agujas = Teñir(Recurso("Pino"), bioma->TintePinos);
@@ -250,6 +260,7 @@ Object& Mundo::ArbolHojas(vec3 b, float escala, float giro) {
     Object& tronco = Pieza(Cilindro, b + vec3(0.0f, 0.3f * H, 0.0f), vec3(0.45f * escala, 0.3f * H, 0.45f * escala),
                            Recurso("Corteza"), true);
     tronco.setName("Tronco");
+    tronco.get<MeshRenderer>()->mesh = mallaTronco;
     tronco.transform().setParent(&t.transform(), true);
 
     // The crown is seeded by the tree's place, so every client grows the same one.
@@ -262,6 +273,7 @@ Object& Mundo::ArbolHojas(vec3 b, float escala, float giro) {
         float r2 = g.value();
         Object& copa = Pieza(Esfera, vec3(0.0f), vec3(H * (0.33f + 0.12f * r2)), hojas, false);
         copa.setName("Hojas");
+        copa.get<MeshRenderer>()->mesh = mallaCopa;
         copa.transform().setParent(&t.transform(), false);
         copa.transform().setLocalPosition(local);
     }

@@ -1,5 +1,6 @@
 // The world's large meshes: the terrain with its layer weights in the vertex colours, the river (water or
-// walkable ice), the sky decoration (the ring band, or the Earth seen from the Moon) and the cone of pines.
+// walkable ice), the sky decoration (the ring band, or the Earth seen from the Moon), the cone of pines and the
+// sphere and trunk of the trees.
 #include "world/Mundo.h"
 
 #include "platform/physics/HeightfieldCollider.h"
@@ -37,13 +38,13 @@ float clamp01(float t) {
 
 namespace {
 
-// The terrain is drawn in square tiles of this many grid cells, each at three resolutions: every sample,
-// every second and every fourth. A coarse tile keeps every sample along its border, so that tiles of any
-// two resolutions meet on the same edge without cracks.
+// The terrain is drawn in square tiles of this many grid cells, each at four resolutions: every sample,
+// every second, every fourth and every eighth. A coarse tile keeps every sample along its border, so that
+// tiles of any two resolutions meet on the same edge without cracks.
 constexpr int kTrozo = 32;
-// Shares of the view's height below which a tile takes the next coarser resolution (about 100 m and 200 m
-// away at the game's field of view with the normal level's bias).
-constexpr float kCuotaMedia = 0.5f, kCuotaBaja = 0.25f;
+// Shares of the view's height below which a tile takes the next coarser resolution (about 80 m, 180 m and
+// 350 m from the tile's centre at the game's field of view with the normal level's bias).
+constexpr float kCuotaMedia = 0.8f, kCuotaBaja = 0.35f, kCuotaLejana = 0.18f;
 
 // Vertex arrays of the whole grid, shared by every tile and resolution so that their shading matches.
 struct Rejilla {
@@ -118,7 +119,10 @@ std::shared_ptr<Mesh> mallaTrozo(const Rejilla& g, size_t i0, size_t j0, size_t 
             }
         }
     }
-    auto m = Mesh::create(paso == 1 ? "terreno" : paso == 2 ? "terreno medio" : "terreno lejano");
+    auto m = Mesh::create(paso == 1   ? "terreno"
+                          : paso == 2 ? "terreno medio"
+                          : paso == 4 ? "terreno bajo"
+                                      : "terreno lejano");
     m->setPositions(std::move(t.pos));
     m->setNormals(std::move(t.nor));
     m->setTangents(std::move(t.tan));
@@ -199,7 +203,11 @@ void Mundo::CrearTerreno() {
             std::shared_ptr<Mesh> fina = mallaTrozo(g, i0, j0, filas, columnas, 1);
             if (filas == kTrozo && columnas == kTrozo) {
                 auto media = mallaTrozo(g, i0, j0, filas, columnas, 2);
-                media->lod = mallaTrozo(g, i0, j0, filas, columnas, 4);
+                auto baja = mallaTrozo(g, i0, j0, filas, columnas, 4);
+                baja->lod = mallaTrozo(g, i0, j0, filas, columnas, 8);
+                baja->lodScreenShare = kCuotaLejana;
+                baja->lodInShadows = false;
+                media->lod = baja;
                 media->lodScreenShare = kCuotaBaja;
                 media->lodInShadows = false;
                 fina->lod = media;
@@ -338,5 +346,94 @@ std::shared_ptr<Mesh> Mundo::MallaCono(int lados) {
     malla->recalculateNormals();
     malla->recalculateTangents();
     malla->recalculateBounds();
+    return malla;
+}
+
+// --- Sphere and trunk ---
+
+namespace {
+
+// Turns every triangle to face the way its vertices' normals point (front faces wind counter-clockwise).
+void orientar(const std::vector<vec3>& pos, const std::vector<vec3>& nor, std::vector<uint32_t>& tri) {
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        const vec3 f = glm::cross(pos[tri[t + 1]] - pos[tri[t]], pos[tri[t + 2]] - pos[tri[t]]);
+        if (glm::dot(f, nor[tri[t]] + nor[tri[t + 1]] + nor[tri[t + 2]]) < 0.0f) std::swap(tri[t + 1], tri[t + 2]);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Mesh> Mundo::MallaEsfera(int lados, int anillos) {
+    lados = std::max(lados, 3);
+    anillos = std::max(anillos, 2);
+    std::vector<vec3> pos, nor;
+    std::vector<vec2> uv;
+    for (int j = 0; j <= anillos; j++) {
+        const float a = math::kPi * static_cast<float>(j) / static_cast<float>(anillos);
+        const float y = -std::cos(a), r = std::sin(a);
+        for (int i = 0; i <= lados; i++) {
+            const float t = 2.0f * math::kPi * static_cast<float>(i) / static_cast<float>(lados);
+            const vec3 n(r * std::sin(t), y, r * std::cos(t));
+            nor.push_back(n);
+            pos.push_back(0.5f * n);
+            uv.emplace_back(static_cast<float>(i) / static_cast<float>(lados), 0.5f + 0.5f * y);
+        }
+    }
+    std::vector<uint32_t> tri;
+    const uint32_t fila = static_cast<uint32_t>(lados) + 1;
+    for (uint32_t j = 0; j < static_cast<uint32_t>(anillos); j++) {
+        for (uint32_t i = 0; i < static_cast<uint32_t>(lados); i++) {
+            const uint32_t k = j * fila + i;
+            // The first and last rings meet in a point: one triangle a face there.
+            if (j > 0) tri.insert(tri.end(), {k, k + 1, k + fila + 1});
+            if (j + 1 < static_cast<uint32_t>(anillos)) tri.insert(tri.end(), {k, k + fila + 1, k + fila});
+        }
+    }
+    orientar(pos, nor, tri);
+    auto malla = Mesh::create("esfera");
+    malla->setPositions(std::move(pos));
+    malla->setNormals(std::move(nor));
+    malla->setUVs(std::move(uv));
+    malla->setIndices(std::move(tri));
+    malla->recalculateTangents();
+    return malla;
+}
+
+std::shared_ptr<Mesh> Mundo::MallaTronco(int lados) {
+    lados = std::max(lados, 3);
+    std::vector<vec3> pos, nor;
+    std::vector<vec2> uv;
+    std::vector<uint32_t> tri;
+    for (int i = 0; i <= lados; i++) {
+        const float t = 2.0f * math::kPi * static_cast<float>(i) / static_cast<float>(lados);
+        const vec3 n(std::sin(t), 0.0f, std::cos(t));
+        const float u = static_cast<float>(i) / static_cast<float>(lados);
+        for (float y : {-1.0f, 1.0f}) {
+            pos.push_back(0.5f * n + vec3(0.0f, y, 0.0f));
+            nor.push_back(n);
+            uv.emplace_back(u, 0.5f + 0.5f * y);
+        }
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(lados); i++)
+        tri.insert(tri.end(), {2 * i, 2 * i + 2, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 1});
+    const uint32_t centro = static_cast<uint32_t>(pos.size());
+    pos.emplace_back(0.0f, 1.0f, 0.0f);
+    nor.emplace_back(0.0f, 1.0f, 0.0f);
+    uv.emplace_back(0.5f, 0.5f);
+    for (int i = 0; i <= lados; i++) {
+        const float t = 2.0f * math::kPi * static_cast<float>(i) / static_cast<float>(lados);
+        pos.emplace_back(0.5f * std::sin(t), 1.0f, 0.5f * std::cos(t));
+        nor.emplace_back(0.0f, 1.0f, 0.0f);
+        uv.emplace_back(0.5f + 0.5f * std::sin(t), 0.5f + 0.5f * std::cos(t));
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(lados); i++)
+        tri.insert(tri.end(), {centro, centro + 1 + i, centro + 2 + i});
+    orientar(pos, nor, tri);
+    auto malla = Mesh::create("tronco");
+    malla->setPositions(std::move(pos));
+    malla->setNormals(std::move(nor));
+    malla->setUVs(std::move(uv));
+    malla->setIndices(std::move(tri));
+    malla->recalculateTangents();
     return malla;
 }

@@ -70,7 +70,8 @@ TEST(MundoTest, ElTerrenoDibujadoYSuColisionCoincidenConAltura) {
     ASSERT_NE(terreno, nullptr);
     EXPECT_EQ(terreno->transform().parent(), &m.Raiz()->transform());
     // Drawn in 8 x 8 tiles of 32 x 32 grid cells: at full resolution every cell of the grid, two triangles
-    // each, with the layer weights in the vertex colours, and each with two coarser stand-ins.
+    // each, with the layer weights in the vertex colours, and each with three coarser stand-ins, every one
+    // lighter than the one before.
     std::vector<MeshRenderer*> trozos = terreno->getAllInChildren<MeshRenderer>();
     ASSERT_EQ(trozos.size(), 64u);
     size_t triangulos = 0;
@@ -79,9 +80,11 @@ TEST(MundoTest, ElTerrenoDibujadoYSuColisionCoincidenConAltura) {
         triangulos += r->mesh->triangleCount();
         EXPECT_EQ(r->mesh->vertexCount(), 33u * 33u);
         EXPECT_EQ(r->mesh->colors().size(), 33u * 33u);
-        ASSERT_TRUE(r->mesh->lod && r->mesh->lod->lod);
-        EXPECT_LT(r->mesh->lod->lod->triangleCount(), r->mesh->lod->triangleCount());
+        ASSERT_TRUE(r->mesh->lod && r->mesh->lod->lod && r->mesh->lod->lod->lod);
         EXPECT_LT(r->mesh->lod->triangleCount(), r->mesh->triangleCount() / 2);
+        EXPECT_LT(r->mesh->lod->lod->triangleCount(), r->mesh->lod->triangleCount() / 2);
+        EXPECT_LT(r->mesh->lod->lod->lod->triangleCount(), r->mesh->lod->lod->triangleCount());
+        EXPECT_FALSE(r->mesh->lod->lod->lod->lod) << "four resolutions";
         for (const vec3& n : r->mesh->normals()) ASSERT_GT(n.y, 0.0f) << "the drawn surface faces up";
     }
     EXPECT_EQ(triangulos, 256u * 256u * 2u);
@@ -405,6 +408,85 @@ TEST(MundoTest, ElConoTieneLadosYVerticeDeArriba) {
     // The sides face outward.
     vec3 n = cono->normals()[0];
     EXPECT_GT(n.x, 0.3f);
+}
+
+// Closed round meshes of the trees: every triangle faces away from the axis or centre, none is a sliver, and
+// their area is the surface's (no hole, no double layer).
+TEST(MundoTest, EsferaYTroncoSonCerradosYMiranAfuera) {
+    struct Caso {
+        std::shared_ptr<Mesh> malla;
+        bool esfera;
+        size_t triangulos;
+        double area; // of the smooth surface
+    };
+    const double pi = static_cast<double>(math::kPi);
+    const Caso casos[] = {
+        {Mundo::MallaEsfera(24, 12), true, 2u * 24u * 11u, pi},
+        {Mundo::MallaEsfera(8, 5), true, 2u * 8u * 4u, pi},
+        {Mundo::MallaTronco(12), false, 3u * 12u, 2.0 * pi + 0.25 * pi}, // side 2 m high, top cap
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.malla->name);
+        EXPECT_EQ(c.malla->triangleCount(), c.triangulos);
+        EXPECT_EQ(c.malla->tangents().size(), c.malla->vertexCount());
+        const auto& p = c.malla->positions();
+        const auto& idx = c.malla->indices(0);
+        double area = 0.0;
+        int haciaDentro = 0;
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            vec3 a = p[idx[t]], b = p[idx[t + 1]], d = p[idx[t + 2]];
+            vec3 f = glm::cross(b - a, d - a);
+            double doble = static_cast<double>(glm::length(f));
+            EXPECT_GT(doble, 1e-5);
+            area += 0.5 * doble;
+            vec3 centro = (a + b + d) / 3.0f;
+            vec3 fuera = c.esfera ? centro : vec3(centro.x, centro.y > 0.999f ? 1.0f : 0.0f, centro.z);
+            if (glm::dot(f, fuera) <= 0.0f) haciaDentro++;
+        }
+        EXPECT_EQ(haciaDentro, 0);
+        // Faceted surfaces are a little smaller than the smooth ones they stand for.
+        EXPECT_GT(area, 0.8 * c.area);
+        EXPECT_LE(area, c.area);
+        for (const vec3& v : p)
+            if (c.esfera) ASSERT_NEAR(glm::length(v), 0.5f, 1e-5f);
+    }
+}
+
+// The valley's trees and small plants draw lighter meshes than the shapes they replace, each stand-in lighter
+// than the mesh before it and of the same size, so that nothing grows or shrinks when it switches.
+TEST(MundoTest, ArbolesYMatasTienenSustitutosMasLigerosDelMismoTamano) {
+    MundoDePrueba();
+    auto cadena = [](const std::shared_ptr<Mesh>& malla, size_t pasos) {
+        SCOPED_TRACE(malla->name);
+        size_t n = 0;
+        for (Mesh* m = malla.get(); m->lod; m = m->lod.get(), n++) {
+            EXPECT_LT(m->lod->triangleCount(), m->triangleCount());
+            vec3 a = m->bounds().size(), b = m->lod->bounds().size();
+            for (int k = 0; k < 3; k++) EXPECT_NEAR(b[k], a[k], 0.2f * a[k]) << k;
+        }
+        EXPECT_EQ(n, pasos);
+    };
+    int copas = 0, troncos = 0;
+    for (Object* o : Scene::objects()) {
+        auto* r = o->get<MeshRenderer>();
+        if (!r || !r->mesh) continue;
+        if (o->name() == "Hojas") {
+            copas++;
+            EXPECT_LT(r->mesh->triangleCount(), Primitives::mesh(PrimitiveShape::Sphere)->triangleCount() * 3 / 5);
+            if (copas == 1) cadena(r->mesh, 2);
+        } else if (o->name() == "Tronco") {
+            troncos++;
+            EXPECT_LT(r->mesh->triangleCount(), Primitives::mesh(PrimitiveShape::Cylinder)->triangleCount() / 2);
+        }
+    }
+    EXPECT_GT(copas, 50);
+    EXPECT_GT(troncos, 20);
+    for (const char* n : {"arbusto", "helecho", "raices"}) {
+        std::shared_ptr<Mesh> m = Mundo::MallaModelo(n);
+        ASSERT_TRUE(m) << n;
+        cadena(m, 1);
+        EXPECT_LT(m->lod->triangleCount(), m->triangleCount() * 3 / 5) << n;
+    }
 }
 
 } // namespace
