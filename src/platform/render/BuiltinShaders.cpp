@@ -92,13 +92,17 @@ vec4 sunShadowCoord(vec3 p, vec3 geometricNormal) {
     float depth = dot(p - u_CameraPos.xyz, u_CameraForward.xyz);
     return vec4(uvz.xy, uvz.z - cas.y, (depth - u_ShadowParams.w) / max(u_ShadowParams2.x - u_ShadowParams.w, 0.001));
 }
-// The shadow at coordinates from sunShadowCoord; with two cascades p and its normal pick one per fragment.
-// Within the shadow distance a point always lies inside the tile, and beyond it the fade is complete.
-float sunShadowFrom(vec4 sc, vec3 p, vec3 geometricNormal) {
+// The shadow at coordinates from sunShadowCoord with one cascade. Within the shadow distance a point
+// always lies inside the tile, and beyond it the fade is complete.
+float sunShadowAt(vec4 sc) {
     if (u_ShadowParams.y < 0.5 || u_ReceiveShadows < 0.5) return 1.0;
-    if (u_ShadowParams.y > 1.5) return sunShadowTaps(p, geometricNormal, false);
     float s = texture(u_ShadowMap, vec3(sc.xy, min(sc.z, 1.0)));
     return mix(1.0, mix(s, 1.0, clamp(sc.w, 0.0, 1.0)), u_ShadowParams.x);
+}
+// With two cascades p and its normal pick one per fragment.
+float sunShadowFrom(vec4 sc, vec3 p, vec3 geometricNormal) {
+    if (u_ShadowParams.y > 1.5 && u_ReceiveShadows > 0.5) return sunShadowTaps(p, geometricNormal, false);
+    return sunShadowAt(sc);
 }
 #endif
 
@@ -320,15 +324,16 @@ const char* kLit = R"GLSL(
 // The lower quality lights per vertex: ambient, the metal's tint of its environment and the sun without its
 // shadow come from the vertices; a fragment reads its texture and the shadow map and adds the lamps. The
 // world's props are low-poly, with faces of one normal, so the picture is the same without specular
-// highlights or normal maps.
+// highlights or normal maps. Without lamps and with one shadow cascade (NO_LAMPS) a fragment needs neither
+// its position nor its normal: every value the vertices hand on costs the rasteriser's triangle setup.
 uniform float _Metallic;
 #ifdef VERTEX
 out vec3 vLight; // ambient and environment, white surface
-out vec3 vSun;   // the sun without its shadow
+out float vSun;  // the sun's share without its shadow (times u_SunColor)
 out float vFog;  // 1 clear, 0 fog colour
 #else
 in vec3 vLight;
-in vec3 vSun;
+in float vSun;
 in float vFog;
 #endif
 #endif
@@ -340,8 +345,7 @@ void main() {
     vec3 n = vNormal;
     float m = clamp(_Metallic, 0.0, 1.0);
     vLight = (1.0 - m) * ambientLight(n) + m * ambientLight(reflect(normalize(world.xyz - u_CameraPos.xyz), n));
-    vSun = u_SunDirection.w > 0.5 ? u_SunColor.rgb * (clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) * (1.0 - 0.5 * m))
-                                  : vec3(0.0);
+    vSun = u_SunDirection.w > 0.5 ? clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) * (1.0 - 0.5 * m) : 0.0;
     vFog = fogFactor(world.xyz);
     vShadowCoord = sunShadowCoord(world.xyz, n);
 #endif
@@ -370,8 +374,12 @@ void main() {
 #endif
     vec3 emission = _EmissionColor.rgb * texture(_EmissionMap, vUV * _EmissionMap_ST.xy + _EmissionMap_ST.zw).rgb;
 #ifdef SIMPLE_LIGHTING
-    vec3 light = vLight + vSun * sunShadowFrom(vShadowCoord, vWorldPos, vNormal);
+#ifdef NO_LAMPS
+    vec3 light = vLight + u_SunColor.rgb * (vSun * sunShadowAt(vShadowCoord));
+#else
+    vec3 light = vLight + u_SunColor.rgb * (vSun * sunShadowFrom(vShadowCoord, vWorldPos, vNormal));
     if (u_Counts.x > 0.5) light += pointDiffuse(normalize(vNormal), vWorldPos);
+#endif
     fragColor = vec4(mix(u_FogColor.rgb, base.rgb * light + emission, vFog), base.a);
 #else
     vec3 g = faceNormal();
@@ -416,13 +424,13 @@ uniform vec4 _Layer3_Mean;
 out vec3 vBaseTint; // what the base texture is multiplied by
 out float vRock;    // the first layer's weight
 out vec3 vLight;    // ambient and lamps, white surface
-out vec3 vSun;      // the sun without its shadow
+out float vSun;     // the sun's share without its shadow (times u_SunColor)
 out float vFog;     // 1 clear, 0 fog colour
 #else
 in vec3 vBaseTint;
 in float vRock;
 in vec3 vLight;
-in vec3 vSun;
+in float vSun;
 in float vFog;
 #endif
 #endif
@@ -439,7 +447,7 @@ void main() {
     vRock = w.r * keepGBA;
     vec3 n = normalize(vNormal);
     vLight = ambientLight(n) + pointDiffuse(n, world.xyz);
-    vSun = u_SunDirection.w > 0.5 ? u_SunColor.rgb * clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) : vec3(0.0);
+    vSun = u_SunDirection.w > 0.5 ? clamp(dot(n, u_SunDirection.xyz), 0.0, 1.0) : 0.0;
     vFog = fogFactor(world.xyz);
     vShadowCoord = sunShadowCoord(world.xyz, n);
 #endif
@@ -466,7 +474,12 @@ void main() {
     vec3 albedo = texture(_MainTex, vUV * _MainTex_ST.xy + _MainTex_ST.zw).rgb * vBaseTint +
                   texture(_Layer0, vUV * _Layer0_ST.xy + _Layer0_ST.zw).rgb * vRock;
     // The sun's normal offset needs no unit normal: the bias is a few texels either way.
-    vec3 c = albedo * _Color.rgb * (vLight + vSun * sunShadowFrom(vShadowCoord, vWorldPos, vNormal));
+#ifdef NO_LAMPS
+    float shadow = sunShadowAt(vShadowCoord);
+#else
+    float shadow = sunShadowFrom(vShadowCoord, vWorldPos, vNormal);
+#endif
+    vec3 c = albedo * _Color.rgb * (vLight + u_SunColor.rgb * (vSun * shadow));
     fragColor = vec4(mix(u_FogColor.rgb, c, vFog), 1.0);
 #else
     // Each vertex-colour channel lays one detail layer over the base, in the order r, g, b, a.

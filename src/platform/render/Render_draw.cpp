@@ -153,7 +153,13 @@ ShaderProgram* programFor(const DrawItem& item, bool shadowPass) {
     if (item.kind == ItemKind::Particles) variant |= kVariantBillboard;
     const Material* m = item.material;
     if (m && m->blendMode() == BlendMode::Cutout) variant |= kVariantAlphaTest;
-    if (!shadowPass && Render::settings().simpleLighting) variant |= kVariantSimple;
+    const RenderSettings& rs = Render::settings();
+    if (!shadowPass && rs.simpleLighting) {
+        variant |= kVariantSimple;
+        // The lit kinds' lower quality without lamps or a second cascade hands fragments fewer values.
+        bool litKind = m && (m->kind() == ShaderKind::Lit || m->kind() == ShaderKind::Terrain);
+        if (litKind && item.lightMask == 0 && rs.shadowCascades <= 1) variant |= kVariantNoLamps;
+    }
     Shader* s = nullptr;
     if (shadowPass)
         s = sh.shadow.get();

@@ -20,7 +20,9 @@
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
 bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -89,18 +91,24 @@ bool Shader::parse(const std::string& text) {
         std::string_view t = trim(line);
         if (cur && startsWith(t, "//") && startsWith(trim(t.substr(2)), "#blend")) {
             std::string_view mode = trim(trim(t.substr(2)).substr(6));
-            if (mode == "add") cur->blend = PassBlend::Add;
-            else if (mode == "alpha") cur->blend = PassBlend::Alpha;
-            else if (mode == "premultiplied") cur->blend = PassBlend::Premultiplied;
-            else if (mode == "off") cur->blend = PassBlend::Off;
+            if (mode == "add")
+                cur->blend = PassBlend::Add;
+            else if (mode == "alpha")
+                cur->blend = PassBlend::Alpha;
+            else if (mode == "premultiplied")
+                cur->blend = PassBlend::Premultiplied;
+            else if (mode == "off")
+                cur->blend = PassBlend::Off;
             else {
                 error_ = name_ + ":" + std::to_string(lineNo) + ": unknown blend \"" + std::string(mode) +
                          "\" (add, alpha, premultiplied or off)";
                 return false;
             }
         }
-        if (cur) cur->source += line + "\n";
-        else shared_ += line + "\n";
+        if (cur)
+            cur->source += line + "\n";
+        else
+            shared_ += line + "\n";
     }
     if (passes_.empty()) {
         error_ = name_ + ": no \"// #pass <index> <name>\" line";
@@ -153,6 +161,7 @@ std::string Shader::variantDefines(uint32_t variant) {
     if (variant & kVariantBillboard) d += "#define BILLBOARD 1\n";
     if (variant & kVariantAlphaTest) d += "#define ALPHATEST 1\n";
     if (variant & kVariantSimple) d += "#define SIMPLE_LIGHTING 1\n";
+    if (variant & kVariantNoLamps) d += "#define NO_LAMPS 1\n";
     return d;
 }
 
@@ -195,13 +204,20 @@ void reflect(ShaderProgram& p) {
         p.uniforms.emplace_back(name, loc);
         bool sampler = type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW || type == GL_SAMPLER_3D ||
                        type == GL_SAMPLER_CUBE || type == GL_SAMPLER_2D_ARRAY;
-        if (name == "u_Model") p.uModel = loc;
-        else if (name == "u_NormalMatrix") p.uNormalMatrix = loc;
-        else if (name == "u_LightMask") p.uLightMask = loc;
-        else if (name == "u_ReceiveShadows") p.uReceiveShadows = loc;
-        else if (name == "u_SkyFullscreen") p.uSkyFullscreen = loc;
-        else if (name == "u_InvViewProj") p.uInvViewProj = loc;
-        else if (name == "u_BoneCount") p.uBoneCount = loc;
+        if (name == "u_Model")
+            p.uModel = loc;
+        else if (name == "u_NormalMatrix")
+            p.uNormalMatrix = loc;
+        else if (name == "u_LightMask")
+            p.uLightMask = loc;
+        else if (name == "u_ReceiveShadows")
+            p.uReceiveShadows = loc;
+        else if (name == "u_SkyFullscreen")
+            p.uSkyFullscreen = loc;
+        else if (name == "u_InvViewProj")
+            p.uInvViewProj = loc;
+        else if (name == "u_BoneCount")
+            p.uBoneCount = loc;
         else if (name == "u_ShadowMap") {
             p.uShadowMap = loc;
             glUniform1i(loc, kShadowMapUnit);

@@ -13,7 +13,8 @@
 //     #endif
 //
 // Pass indexes run 0..n-1. A line "// #blend add" (or alpha, premultiplied, off) inside a pass sets how
-// full-screen draws of that pass blend into their target (off by default). The renderer puts the version line (and on GL ES default precisions and
+// full-screen draws of that pass blend into their target (off by default). The renderer puts the version line (and on
+// GL ES default precisions and
 // "#define GLES 1"), "#define VERTEX" or "#define FRAGMENT" and the variant defines in front; errors name the
 // file, the pass and the line of the file. Vertex inputs get fixed locations by name (see kAttribute...).
 //
@@ -59,6 +60,7 @@ enum ShaderVariant : uint32_t {
     kVariantBillboard = 1u << 2, // "BILLBOARD": camera-facing quads from aInstance0 (pos, size) and aInstance1
     kVariantAlphaTest = 1u << 3, // "ALPHATEST": fragments below _Cutoff are discarded
     kVariantSimple = 1u << 4,    // "SIMPLE_LIGHTING": diffuse sun and lamps, one shadow tap (the lower quality)
+    kVariantNoLamps = 1u << 5,   // "NO_LAMPS": no point light reaches the draw and the sun has one cascade
 };
 
 enum class PassBlend { Off, Alpha, Add, Premultiplied };

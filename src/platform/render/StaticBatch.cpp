@@ -29,8 +29,18 @@ struct Batch {
         const Mesh* mesh = nullptr;
         uint32_t meshVersion = 0;
     };
-    std::vector<Member> members;
-    std::shared_ptr<Mesh> mesh; // world space; its lod is the members' stand-ins merged
+    std::vector<Member> members; // in a space-filling order over the cell: neighbours are drawn in one run
+    // World space. Sub-mesh 0 holds every member at full detail and sub-mesh 1 every member's stand-in
+    // (its full mesh when it has none), both in member order: a view draws each run of neighbouring members
+    // that it sees at one detail as one range.
+    std::shared_ptr<Mesh> mesh;
+    struct Part {
+        Bounds bounds;          // world
+        uint32_t first[2] = {}; // index offset in each sub-mesh
+        uint32_t count[2] = {}; // indexes
+        float lodShare = 0.0f;  // the member's stand-in below this share of the view's height; 0 = none
+    };
+    std::vector<Part> parts; // one per member, same order
     Bounds bounds;
     bool dirty = true;
     // Screen-size culling of the members: each one's centre and the ratio of its size to its cull
@@ -53,15 +63,16 @@ std::vector<std::unique_ptr<Batch>>& batches() {
 }
 
 // --- Merging ---
-// Appends one member's mesh, moved into the world, to the arrays of a merged mesh.
+// The vertex arrays of a merged mesh, with members' meshes moved into the world.
 struct Merger {
     std::vector<vec3> pos, nrm;
     std::vector<vec4> tan, col;
     std::vector<vec2> uv;
-    std::vector<uint32_t> idx;
+    std::vector<uint32_t> idx[2];
     bool colours = false;
 
-    void add(const Mesh& m, const mat4& model) {
+    // Appends m's vertices moved by model; returns the first one's index.
+    uint32_t addVertices(const Mesh& m, const mat4& model) {
         uint32_t base = static_cast<uint32_t>(pos.size());
         size_t n = m.vertexCount();
         mat3 linear(model);
@@ -81,14 +92,22 @@ struct Merger {
             uv.push_back(m.uvs().size() == n ? m.uvs()[i] : vec2(0.0f));
         }
         colours = colours || m.colors().size() == n;
+        return base;
+    }
+
+    // Appends m's triangles over vertices added at base to sub-mesh s; returns how many indexes.
+    uint32_t addTriangles(const Mesh& m, uint32_t base, bool mirrored, int s) {
+        std::vector<uint32_t>& out = idx[s];
+        size_t before = out.size(), n = m.vertexCount();
         const std::vector<uint32_t>& src = m.indices(0);
         for (size_t t = 0; t + 2 < src.size(); t += 3) {
             // A mirrored member's triangles wind the other way once in the world.
             uint32_t a = src[t], b = src[t + 1], c = src[t + 2];
             if (a >= n || b >= n || c >= n) continue;
             if (mirrored) std::swap(b, c);
-            idx.insert(idx.end(), {base + a, base + b, base + c});
+            out.insert(out.end(), {base + a, base + b, base + c});
         }
+        return static_cast<uint32_t>(out.size() - before);
     }
 
     std::shared_ptr<Mesh> finish(const std::string& name) {
@@ -98,31 +117,52 @@ struct Merger {
         m->setTangents(std::move(tan));
         if (colours) m->setColors(std::move(col));
         m->setUVs(std::move(uv));
-        m->setIndices(std::move(idx));
+        m->setIndices(std::move(idx[0]), 0);
+        m->setIndices(std::move(idx[1]), 1);
         return m;
     }
 };
 
+// Position along a Z-order curve of 4 m squares: members close on the ground come close in the list.
+uint32_t zOrder(vec3 p) {
+    auto spread = [](uint32_t v) {
+        v &= 0xFFFFu;
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        v = (v | (v << 1)) & 0x55555555u;
+        return v;
+    };
+    auto cell = [](float x) { return static_cast<uint32_t>(static_cast<int32_t>(std::floor(x / 4.0f))); };
+    return spread(cell(p.x)) | (spread(cell(p.z)) << 1);
+}
+
 void rebuild(Batch& b) {
     b.dirty = false;
-    Merger full, coarse;
-    bool anyLod = false;
+    std::stable_sort(b.members.begin(), b.members.end(), [](const Batch::Member& x, const Batch::Member& y) {
+        return zOrder(x.renderer->bounds().center) < zOrder(y.renderer->bounds().center);
+    });
+    Merger merged;
+    b.parts.clear();
     for (Batch::Member& m : b.members) {
         const mat4& model = m.renderer->transform().localToWorld();
+        bool mirrored = glm::determinant(mat3(model)) < 0.0f;
         Mesh& mesh = *m.renderer->mesh;
-        full.add(mesh, model);
-        bool lod = mesh.lod && mesh.lod->vertexCount() > 0;
-        anyLod = anyLod || lod;
-        coarse.add(lod ? *mesh.lod : mesh, model);
+        Batch::Part part;
+        part.bounds = m.renderer->bounds();
+        part.first[0] = static_cast<uint32_t>(merged.idx[0].size());
+        part.first[1] = static_cast<uint32_t>(merged.idx[1].size());
+        uint32_t base = merged.addVertices(mesh, model);
+        part.count[0] = merged.addTriangles(mesh, base, mirrored, 0);
+        if (mesh.lod && mesh.lod->vertexCount() > 0) {
+            part.count[1] = merged.addTriangles(*mesh.lod, merged.addVertices(*mesh.lod, model), mirrored, 1);
+            part.lodShare = mesh.lodScreenShare;
+        } else {
+            part.count[1] = merged.addTriangles(mesh, base, mirrored, 1);
+        }
+        b.parts.push_back(part);
     }
-    std::string name = "batch " + b.material->name;
-    b.mesh = full.finish(name);
-    if (anyLod) {
-        b.mesh->lod = coarse.finish(name + " lod");
-        // A cell is large on screen even when its props are small: it takes the stand-ins once it lies
-        // about a cell's width away.
-        b.mesh->lodScreenShare = 1.2f;
-    }
+    b.mesh = merged.finish("batch " + b.material->name);
     b.bounds = b.mesh->bounds();
 }
 
@@ -140,17 +180,12 @@ void refreshCulling(Batch& b) {
     }
 }
 
-// True when every member of the batch is too small on the view's screen to be drawn on its own, by the
-// same test as its LodGroup.
-bool allCulled(const Batch& b, const View& v) {
-    if (b.culling.empty() || v.shadowPass || !v.camera) return false;
-    float halfView = std::tan(std::clamp(v.camera->fov, 0.1f, 179.0f) * 0.5f * math::kDeg2Rad);
-    float bias = Render::settings().lodBias;
-    for (const Batch::Culled& c : b.culling) {
-        float d = glm::length(c.centre - v.position);
-        if (c.sizeOverFraction * bias >= 2.0f * d * halfView) return false;
-    }
-    return true;
+// True when member i is too small on the view's screen to be drawn, by the same test as its LodGroup.
+bool memberCulled(const Batch& b, size_t i, const View& v, float halfView) {
+    if (b.culling.size() != b.members.size()) return false;
+    const Batch::Culled& c = b.culling[i];
+    float d = glm::length(c.centre - v.position);
+    return c.sizeOverFraction * Render::settings().lodBias < 2.0f * d * halfView;
 }
 
 bool eligible(MeshRenderer& r) {
@@ -200,36 +235,76 @@ void updateBatches() {
 void forgetBatched(Renderer& r) {
     Batch* b = Access::batch(r);
     if (!b) return;
-    std::erase_if(b->members, [&](const Batch::Member& m) { return m.renderer == &r; });
+    // Its part and culling entry go with it, so that the batch draws the others until it is rebuilt.
+    for (size_t i = b->members.size(); i-- > 0;) {
+        if (b->members[i].renderer != &r) continue;
+        if (b->parts.size() == b->members.size()) b->parts.erase(b->parts.begin() + static_cast<std::ptrdiff_t>(i));
+        if (b->culling.size() == b->members.size())
+            b->culling.erase(b->culling.begin() + static_cast<std::ptrdiff_t>(i));
+        b->members.erase(b->members.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     Access::batch(r) = nullptr;
     b->dirty = true;
 }
 
 void collectBatches(Collector& c) {
     const View& v = c.view;
+    const float halfView = v.camera ? std::tan(std::clamp(v.camera->fov, 0.1f, 179.0f) * 0.5f * math::kDeg2Rad) : 1.0f;
     for (auto& bp : batches()) {
         Batch& b = *bp;
-        if (b.members.empty() || !b.mesh) continue;
+        if (b.members.empty() || !b.mesh || b.parts.size() != b.members.size()) continue;
         if (!Layers::contains(v.mask, b.layer)) continue;
         if (v.shadowPass ? b.cast == ShadowMode::Off : b.cast == ShadowMode::ShadowsOnly) continue;
         if (v.shadowPass && b.material->renderQueue >= 2500) continue;
         if (!v.frustum.intersects(b.bounds)) continue;
-        if (allCulled(b, v)) continue;
-        Mesh* mesh = b.mesh.get();
-        if (mesh->lod && (v.shadowPass || c.screenShare(b.bounds) < mesh->lodScreenShare)) mesh = mesh->lod.get();
         DrawItem item;
         item.kind = ItemKind::Mesh;
-        item.mesh = mesh;
+        item.mesh = b.mesh.get();
         item.material = b.material.get();
         item.model = &identity();
         item.receiveShadows = b.receive;
         item.staticCaster = true;
-        item.distance = glm::length(b.bounds.center - v.position);
-        if (!v.shadowPass) {
-            item.lightMask = c.lightMask(b.bounds, b.layer);
-            for (Batch::Member& m : b.members) Access::visibleFrame(*m.renderer) = frameNumber();
+        if (v.shadowPass) {
+            // The sun's map takes every member's stand-in in one draw, kept while the casters stand still.
+            item.submesh = 1;
+            item.distance = glm::length(b.bounds.center - v.position);
+            c.add(item);
+            continue;
         }
-        c.add(item);
+        item.lightMask = c.lightMask(b.bounds, b.layer);
+        const bool screenCulled = v.camera != nullptr;
+        // Each member the view sees at the detail its own renderer would pick; runs of neighbours drawn
+        // at one detail go in one draw. The vertices of members behind the camera, off the sides or too
+        // small to see are never shaded.
+        int runDetail = -1; // sub-mesh of the open run, -1 none
+        DrawItem run;
+        auto close = [&] {
+            if (runDetail >= 0) c.add(run);
+            runDetail = -1;
+        };
+        for (size_t i = 0; i < b.parts.size(); i++) {
+            const Batch::Part& part = b.parts[i];
+            int detail = -1;
+            if (v.frustum.intersects(part.bounds) && !(screenCulled && memberCulled(b, i, v, halfView))) {
+                detail = part.lodShare > 0.0f && c.screenShare(part.bounds) < part.lodShare ? 1 : 0;
+                Access::visibleFrame(*b.members[i].renderer) = frameNumber();
+            }
+            float distance = glm::length(part.bounds.center - v.position);
+            if (detail >= 0 && detail == runDetail && part.first[detail] == run.rangeFirst + run.rangeCount) {
+                run.rangeCount += part.count[detail];
+                run.distance = std::min(run.distance, distance);
+                continue;
+            }
+            close();
+            if (detail < 0 || part.count[detail] == 0) continue;
+            run = item;
+            run.submesh = detail;
+            run.rangeFirst = part.first[detail];
+            run.rangeCount = part.count[detail];
+            run.distance = distance;
+            runDetail = detail;
+        }
+        close();
     }
 }
 

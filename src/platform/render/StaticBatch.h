@@ -2,9 +2,9 @@
 // merged, per square cell of the ground, into one world-space mesh drawn with one call and culled by the
 // cell's bounds. Call combine once after building a static scene (a world). Members that later move, turn
 // off, change mesh or material, or are destroyed leave their batch and are drawn on their own again; the
-// batch is rebuilt without them. A batch whose members all have screen-size culling (LodGroup) is skipped
-// while every one of them would be culled; a batch whose members have coarse stand-ins (Mesh::lod) gets a
-// coarse stand-in of its own.
+// batch is rebuilt without them. A view draws only the members it sees, each at the detail its own renderer
+// would pick (its Mesh::lod stand-in where it is small on screen, nothing where its LodGroup culls it), in
+// one draw per run of neighbouring members at one detail; the sun's shadow map takes every stand-in at once.
 #pragma once
 
 class Object;

@@ -467,6 +467,49 @@ TEST_F(GlRender, StaticBatchesOfSmallPropsKeepTheirScreenSizeCulling) {
     }
 }
 
+TEST_F(GlRender, StaticBatchesDrawEachMemberAtItsOwnDetailAndSkipThoseOutOfView) {
+    // Three balls in one cell of the ground: one just ahead, one far ahead and one behind the camera.
+    Camera& cam = camera({1, 0, 2}, {0, 0, 0});
+    cam.farPlane = 2000.0f;
+    auto white = unlit({1, 1, 1, 1});
+    Object& root = Scene::create("Raiz");
+    Object* balls[3];
+    for (int i = 0; i < 3; i++) {
+        balls[i] = &Primitives::create(PrimitiveShape::Sphere, white);
+        balls[i]->transform().setParent(&root.transform(), false);
+    }
+    balls[0]->transform().setPosition({1, 0, 5});
+    balls[1]->transform().setPosition({1, 0, 62});
+    balls[2]->transform().setPosition({1, 0, 0.5f});
+    ASSERT_EQ(StaticBatch::combine(root), 3);
+    auto sphere = Primitives::mesh(PrimitiveShape::Sphere);
+    const int full = static_cast<int>(sphere->triangleCount()),
+              standIn = static_cast<int>(sphere->lod->triangleCount());
+
+    image::Pixels p = shot("batch_detail");
+    EXPECT_EQ(Render::stats().triangles, full + standIn) << "the near ball in full, the far one as its stand-in";
+    EXPECT_EQ(at(p, cam.worldToScreenPoint({1, 0, 5})), vec3(255, 255, 255));
+    EXPECT_EQ(at(p, cam.worldToScreenPoint({1, 0, 62})), vec3(255, 255, 255));
+    EXPECT_TRUE(balls[0]->get<MeshRenderer>()->isVisible());
+    EXPECT_FALSE(balls[2]->get<MeshRenderer>()->isVisible()) << "behind the camera";
+
+    // Walking up to the far ball and past the near one swaps their detail.
+    cam.transform().setPosition({1, 0, 59});
+    shot("batch_detail_far");
+    EXPECT_EQ(Render::stats().triangles, full);
+    EXPECT_FALSE(balls[0]->get<MeshRenderer>()->isVisible());
+
+    // A member destroyed leaves at once; the others keep being drawn until the batch is rebuilt.
+    cam.transform().setPosition({1, 0, 2});
+    Scene::destroy(*balls[0]);
+    Scene::flushDestroys();
+    Render::renderFrame();
+    EXPECT_EQ(Render::stats().triangles, standIn);
+    shot("batch_detail_rebuilt");
+    EXPECT_EQ(Render::stats().triangles, standIn);
+    EXPECT_EQ(StaticBatch::memberCount(), 2);
+}
+
 // The shadow map keeps the static casters' depth while the sun and the view's region stay put and draws only
 // the moving caster again; with nothing moving the kept depth is read as it is. At both levels: the lower one
 // takes the map's coordinates from the vertices. Every point it reads lies inside the 320 x 180 picture: a
