@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -43,9 +44,8 @@ struct Batch {
     std::vector<Part> parts; // one per member, same order
     Bounds bounds;
     bool dirty = true;
-    // Screen-size culling of the members: each one's centre and the ratio of its size to its cull
-    // fraction (LodGroup). The batch is skipped when every member would be culled; empty when any member
-    // has no culling (then the batch is always drawn).
+    // Screen-size culling of the members, one entry each: its group's centre and the ratio of the group's
+    // size to its cull fraction (LodGroup); infinite for a member without culling.
     struct Culled {
         vec3 centre{0.0f};
         float sizeOverFraction = 0.0f;
@@ -172,8 +172,8 @@ void refreshCulling(Batch& b) {
     for (Batch::Member& m : b.members) {
         LodGroup* g = Access::lod(*m.renderer);
         if (!g || !g->isActiveAndEnabled() || g->cullFraction <= 0.0f) {
-            b.culling.clear();
-            break;
+            b.culling.push_back({vec3(0.0f), std::numeric_limits<float>::infinity()});
+            continue;
         }
         Bounds gb = Access::lodBounds(*g);
         b.culling.push_back({gb.center, g->size() / g->cullFraction});

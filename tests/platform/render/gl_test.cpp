@@ -442,28 +442,31 @@ TEST_F(GlRender, StaticBatchesOfSmallPropsKeepTheirScreenSizeCulling) {
     auto red = unlit({1, 0, 0, 1}), green = unlit({0, 1, 0, 1});
     Object& root = Scene::create("Raiz");
     // Two pairs of 1 m cubes 10 m ahead: red ones each culled below a twentieth of the screen's height,
-    // green ones of which one has no such culling.
+    // green ones of which one (at x = 3.5) has no such culling.
+    const float xs[4] = {-1.5f, -1.7f, 1.5f, 3.5f};
     for (int i = 0; i < 4; i++) {
         Object& c = Primitives::create(PrimitiveShape::Cube, i < 2 ? red : green);
         c.transform().setParent(&root.transform(), false);
-        c.transform().setPosition(
-            {i < 2 ? -1.5f - static_cast<float>(i) * 0.2f : 1.5f + static_cast<float>(i) * 0.2f, 0, 10});
+        c.transform().setPosition({xs[i], 0, 10});
         if (i != 3) c.add<LodGroup>(0.05f);
     }
     EXPECT_EQ(StaticBatch::combine(root), 4);
     auto redAt = [&](const image::Pixels& p) { return at(p, cam.worldToScreenPoint({-1.6f, 0, 10})); };
-    auto greenAt = [&](const image::Pixels& p) { return at(p, cam.worldToScreenPoint({1.9f, 0, 10})); };
+    auto culledGreenAt = [&](const image::Pixels& p) { return at(p, cam.worldToScreenPoint({1.5f, 0, 10})); };
+    auto keptGreenAt = [&](const image::Pixels& p) { return at(p, cam.worldToScreenPoint({3.5f, 0, 10})); };
 
     struct Case {
-        float back;    // metres the camera steps back
-        bool redDrawn; // about 1 / (2 d tan 30°) of the screen: above 0.05 up to d = 17 m
+        float back; // metres the camera steps back
+        bool drawn; // about 1 / (2 d tan 30°) of the screen: above 0.05 up to d = 17 m
     };
     for (const Case& c : {Case{0.0f, true}, Case{12.0f, false}, Case{2.0f, true}}) {
         SCOPED_TRACE(c.back);
         cam.transform().setPosition({0, 0, -c.back});
         image::Pixels p = shot("batch_cull");
-        EXPECT_EQ(redAt(p), c.redDrawn ? vec3(255, 0, 0) : vec3(0, 0, 0));
-        EXPECT_EQ(greenAt(p), vec3(0, 255, 0)) << "a member without culling keeps its batch drawn";
+        EXPECT_EQ(redAt(p), c.drawn ? vec3(255, 0, 0) : vec3(0, 0, 0));
+        EXPECT_EQ(culledGreenAt(p), c.drawn ? vec3(0, 255, 0) : vec3(0, 0, 0))
+            << "a member goes by its own culling, whatever its neighbours have";
+        EXPECT_EQ(keptGreenAt(p), vec3(0, 255, 0)) << "a member without culling stays";
     }
 }
 
