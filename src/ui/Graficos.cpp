@@ -52,7 +52,9 @@ void Graficos::Aplicar(bool altos) {
     // No multisampling at the normal level: on weak GPUs it costs more than everything it smooths.
     s.msaaSamples = altos ? 4 : 1;
     s.anisotropicFiltering = altos ? AnisotropicFiltering::ForceEnable : AnisotropicFiltering::Enable;
-    s.lodBias = altos ? 1.6f : 1.0f;
+    // Scenery takes its coarser stand-ins and small props go sooner at the normal level: on a software
+    // rasteriser or a phone the vertices, not the pixels, bound the frame.
+    s.lodBias = altos ? 1.6f : 0.7f;
     s.simpleLighting = !altos;
     s.hdr = altos;
     PostProceso::Activo = altos && PostProceso::Disponible();

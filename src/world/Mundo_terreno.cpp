@@ -43,7 +43,7 @@ namespace {
 // tiles of any two resolutions meet on the same edge without cracks.
 constexpr int kTrozo = 32;
 // Shares of the view's height below which a tile takes the next coarser resolution (about 80 m, 180 m and
-// 350 m from the tile's centre at the game's field of view with the normal level's bias).
+// 350 m from the tile's centre at the game's field of view and a detail bias of 1).
 constexpr float kCuotaMedia = 0.8f, kCuotaBaja = 0.35f, kCuotaLejana = 0.18f;
 
 // Vertex arrays of the whole grid, shared by every tile and resolution so that their shading matches.

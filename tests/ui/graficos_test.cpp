@@ -71,7 +71,7 @@ const Nivel kAltos{
     true,  ShadowQuality::All, ShadowResolution::High, 2, 85.0f, 4, AnisotropicFiltering::ForceEnable, 1.6f, true,
     false, LightShadows::Soft};
 const Nivel kNormales{
-    false, ShadowQuality::HardOnly, ShadowResolution::Medium, 1, 55.0f, 1, AnisotropicFiltering::Enable, 1.0f, false,
+    false, ShadowQuality::HardOnly, ShadowResolution::Medium, 1, 55.0f, 1, AnisotropicFiltering::Enable, 0.7f, false,
     true,  LightShadows::Hard};
 
 class GraficosTest : public ::testing::Test {
