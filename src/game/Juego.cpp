@@ -167,6 +167,9 @@ float Juego::Altura(float x, float z) const {
 
 // --- Frame loop ---
 void Juego::update(float dt) {
+    // 0. What the server sent before this frame, before the frame's input is read: the frame that brings the
+    //    welcome or a respawn is already one of play, and a click or key given in it is not lost.
+    if (red) red->Vaciar();
     float ahora = Time::now();
     Jugador* jugador = Jugador::I;
     bool vivo = jugador && jugador->Vivo();

@@ -238,7 +238,11 @@ void Red::update(float) {
 void Red::Vaciar() {
     Retener();
     float ahora = Time::unscaledNow();
-    for (int n = 0; n < MaxPorFotograma; n++) {
+    if (fotogramaVaciado != Time::frameCount()) {
+        fotogramaVaciado = Time::frameCount();
+        entregadas = 0;
+    }
+    while (entregadas < MaxPorFotograma) {
         std::shared_ptr<Cola> cola = entrada; // a handler may close the link and replace the queue
         std::optional<std::string> texto;
         if (RetardoMs > 0.0f) {
@@ -249,6 +253,7 @@ void Red::Vaciar() {
             texto = cola->tryPop();
         }
         if (!texto) return;
+        entregadas++;
         Entregar(*texto);
         if (cola != entrada) return; // the link was closed by that message
     }

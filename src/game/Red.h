@@ -54,6 +54,10 @@ public:
     // Hands one received text to the receiver under the link's guard: the lost-connection marker ends the
     // match, a message that fails is logged and dropped. The per-frame drain calls it for every text.
     void Entregar(const std::string& texto);
+    // Hands what arrived to the receiver, at most MaxPorFotograma texts a frame however often it is called.
+    // The match controller calls it before it reads the frame's input, so that the frame which brings the
+    // welcome or a respawn is already a frame of play; the link's own update calls it again for the rest.
+    void Vaciar();
 
     Receptor* Destino = nullptr; // null: the match controller
 
@@ -81,7 +85,6 @@ protected:
 private:
     Receptor* Receptor_() const;
     void Continuar(); // the connection attempt's continuation, once it finished
-    void Vaciar();    // the per-frame drain of entrada
     void SondearSalas();
     void Retener(); // moves what arrived into retenidos, each with its time of delivery
 
@@ -93,6 +96,8 @@ private:
     bool intentando = false;                                    // an attempt on ws has not reported yet
     std::deque<std::pair<float, std::string>> retenidos;        // held texts and their unscaled delivery time
     float ultimaEntrega = 0.0f;                                 // unscaled time of the newest held text
+    uint64_t fotogramaVaciado = 0;                              // the frame the count below is for
+    int entregadas = 0;                                         // texts handed on in that frame
 
     bool sondeo = false;          // ConsultarSalas was called
     bool consultando = false;     // a room-count request is in flight

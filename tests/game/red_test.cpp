@@ -1,10 +1,12 @@
 // The server link against a real Beast WebSocket and HTTP server on 127.0.0.1: the socket address, whole
 // messages from fragments, the lost-connection marker, closing, reconnecting, sending, the per-frame
-// limit, the room counts, and a whole online match start through the match controller.
+// limit, the room counts, a whole online match start through the match controller, and the input of the
+// welcome's frame read in the match.
 #include "CarpetaPrueba.h"
 #include "Prueba.h"
 
 #include "game/Red.h"
+#include "platform/input/Input.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/scene/Object.h"
 #include "player/Conducible.h"
@@ -249,6 +251,8 @@ TEST_F(RedTest, AtMost200TextsAFrameAndBadOnesAreLoggedAndSkipped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Fotograma();
     EXPECT_EQ(oyente.mensajes.size(), 199u); // the bad one counts toward the 200
+    red->Vaciar(); // a second drain in the same frame (the match controller's, before the input) adds none
+    EXPECT_EQ(oyente.mensajes.size(), 199u);
     Fotograma();
     EXPECT_EQ(oyente.mensajes.size(), 399u);
     Fotograma();
@@ -397,6 +401,34 @@ TEST_F(PartidaEnLineaTest, AMatchStartsPlaysAndEndsWithTheServer) {
     EXPECT_EQ(juego->ErrorRed.value_or(""), "Se perdió la conexión con el servidor.");
     EXPECT_EQ(juego->modo, Juego::Modo::Solo);
     EXPECT_EQ(juego->MiId, -1);
+}
+
+// A click given in the frame that brings the welcome is a click in the match: the welcome that arrived before
+// the frame is handled before the frame's input is read, so the click takes the pointer for the mouse's look
+// (on a slow machine the welcome and the player's first click easily share one long frame).
+TEST_F(PartidaEnLineaTest, TheFrameThatBringsTheWelcomeReadsItsInputInTheMatch) {
+    loopback::Server server;
+    Settings::setString(Red::ClaveServidor, server.httpUrl() + "/");
+    juego->IniciarEnLinea(Juego::Modo::Todos);
+    ASSERT_TRUE(waitFor([&] {
+        Fotogramas(1);
+        return server.openConnections() == 1 && Red::I->Conectado();
+    }));
+    Fotogramas(2);
+    Input::setCursorLocked(false);
+    server.sendText(R"({"t":"hola","id":7,"sala":"t1","p":[1,2,3],"yaw":90,"oleada":0})");
+    ASSERT_TRUE(waitFor([&] { return Red::I->PorTomar() > 0; })) << "the welcome never reached the link";
+    EXPECT_EQ(juego->estado, Juego::Estado::Conectando);
+
+    // One frame as the app runs it, with the click fed first, as a device's or a script's.
+    Input::beginFrame();
+    Input::pressMouse(MouseButton::Left, vec2(10.0f, 10.0f));
+    Time::advance(1.0f / 60.0f);
+    Scene::update(Time::dt());
+    EXPECT_EQ(juego->estado, Juego::Estado::Jugando);
+    EXPECT_TRUE(Input::cursorLocked()) << "the click of the welcome's frame was lost";
+    Input::releaseMouse(MouseButton::Left, vec2(10.0f, 10.0f));
+    Input::setCursorLocked(false);
 }
 
 } // namespace

@@ -116,19 +116,7 @@ bool Es(const json& l, const char* ev) {
     return l.value("ev", "") == ev;
 }
 
-// Under AddressSanitizer the driver sometimes walks through the place of the vehicle he heads for and never
-// gets in (seen twice in the sanitizer suite, never in the normal build): quarantined there until that is
-// understood; the normal suite runs it.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVOK_CON_ASAN 1
-#endif
-#endif
-
 TEST(VehiculoDosProcesos, ElTestigoVeAlConductorAlVolanteYElVehiculoVolar) {
-#ifdef TARVOK_CON_ASAN
-    GTEST_SKIP() << "quarantined under AddressSanitizer: the driver can walk through the vehicle's place";
-#endif
     fs::path dir = fs::temp_directory_path() / ("tarvok-vehiculo-procesos-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -157,12 +145,16 @@ TEST(VehiculoDosProcesos, ElTestigoVeAlConductorAlVolanteYElVehiculoVolar) {
     double rumbo = std::atan2(meta->x - x0, meta->z - z0) * 180.0 / Pi;
     double giro = std::remainder(rumbo - yaw0, 360.0);
     double andar = std::hypot(meta->x - x0, meta->z - z0) / PasoAndando + 1.0;
-    double e = 1.0 + andar + 0.5; // getting in
+    // The script's clock counts from the program's start and the match from the server's welcome: the click
+    // that takes the pointer for the mouse's look waits a second for it, as a slow start-up needs.
+    const double t0 = 1.0;
+    double e = t0 + 1.0 + andar + 0.5; // getting in
     std::ostringstream g;
-    g << "0.2 raton izquierdo abajo\n0.3 raton izquierdo arriba\n"
-      << "0.5 raton mover " << std::lround(giro / GradosPorPixel) << " 0\n"
-      << "1 tecla w abajo\n"
-      << 1.0 + andar << " tecla w arriba\n"
+    g << t0 + 0.2 << " raton izquierdo abajo\n"
+      << t0 + 0.3 << " raton izquierdo arriba\n"
+      << t0 + 0.5 << " raton mover " << std::lround(giro / GradosPorPixel) << " 0\n"
+      << t0 + 1.0 << " tecla w abajo\n"
+      << t0 + 1.0 + andar << " tecla w arriba\n"
       << e << " tecla e abajo\n"
       << e + 0.1 << " tecla e arriba\n"
       << e + 1 << " tecla w abajo\n"
@@ -201,6 +193,14 @@ TEST(VehiculoDosProcesos, ElTestigoVeAlConductorAlVolanteYElVehiculoVolar) {
     auto de = [k](const json& l, const char* que) {
         return Es(l, "vehiculo") && l.value("que", "") == que && l.value("k", -1) == k;
     };
+
+    // The driver set off facing the vehicle point (a lost click leaves the mouse's look off and him walking
+    // the way he appeared).
+    std::optional<double> rumboVisto;
+    for (const json& l : registroC)
+        if (Es(l, "posicion") && l["t"].get<double>() > t0 + 1.0 && !rumboVisto) rumboVisto = l["yaw"].get<double>();
+    ASSERT_TRUE(rumboVisto.has_value()) << "the driver's walk was never logged";
+    EXPECT_NEAR(std::remainder(*rumboVisto - rumbo, 360.0), 0.0, 3.0) << "the driver did not turn to vehicle " << k;
 
     // The driver got in, drove, got out, hit the vehicle and saw it blow up and come back.
     std::optional<double> entraC, saleC, explotaC, reviveC;
