@@ -31,15 +31,19 @@ struct Batch {
         uint32_t meshVersion = 0;
     };
     std::vector<Member> members; // in a space-filling order over the cell: neighbours are drawn in one run
-    // World space. Sub-mesh 0 holds every member at full detail and sub-mesh 1 every member's stand-in
-    // (its full mesh when it has none), both in member order: a view draws each run of neighbouring members
-    // that it sees at one detail as one range.
+    // World space. Sub-mesh k holds every member at the k-th step of its chain of stand-ins (Mesh::lod;
+    // its last one where the chain is shorter), all in member order: a view draws each run of neighbouring
+    // members that it sees at one detail as one range. At least two sub-meshes: the shadow map takes the
+    // first stand-ins.
     std::shared_ptr<Mesh> mesh;
+    static constexpr int kLevels = 4;
     struct Part {
-        Bounds bounds;          // world
-        uint32_t first[2] = {}; // index offset in each sub-mesh
-        uint32_t count[2] = {}; // indexes
-        float lodShare = 0.0f;  // the member's stand-in below this share of the view's height; 0 = none
+        Bounds bounds;                // world
+        uint32_t first[kLevels] = {}; // index offset in each sub-mesh
+        uint32_t count[kLevels] = {}; // indexes
+        // The next step below this share of the view's height, for each step that has one.
+        float share[kLevels - 1] = {};
+        int levels = 1; // steps of its own
     };
     std::vector<Part> parts; // one per member, same order
     Bounds bounds;
@@ -68,7 +72,8 @@ struct Merger {
     std::vector<vec3> pos, nrm;
     std::vector<vec4> tan, col;
     std::vector<vec2> uv;
-    std::vector<uint32_t> idx[2];
+    std::vector<uint32_t> idx[Batch::kLevels];
+    int levels = 2;
     bool colours = false;
 
     // Appends m's vertices moved by model; returns the first one's index.
@@ -117,8 +122,7 @@ struct Merger {
         m->setTangents(std::move(tan));
         if (colours) m->setColors(std::move(col));
         m->setUVs(std::move(uv));
-        m->setIndices(std::move(idx[0]), 0);
-        m->setIndices(std::move(idx[1]), 1);
+        for (int k = 0; k < levels; k++) m->setIndices(std::move(idx[k]), k);
         return m;
     }
 };
@@ -150,15 +154,20 @@ void rebuild(Batch& b) {
         Mesh& mesh = *m.renderer->mesh;
         Batch::Part part;
         part.bounds = m.renderer->bounds();
-        part.first[0] = static_cast<uint32_t>(merged.idx[0].size());
-        part.first[1] = static_cast<uint32_t>(merged.idx[1].size());
-        uint32_t base = merged.addVertices(mesh, model);
-        part.count[0] = merged.addTriangles(mesh, base, mirrored, 0);
-        if (mesh.lod && mesh.lod->vertexCount() > 0) {
-            part.count[1] = merged.addTriangles(*mesh.lod, merged.addVertices(*mesh.lod, model), mirrored, 1);
-            part.lodShare = mesh.lodScreenShare;
-        } else {
-            part.count[1] = merged.addTriangles(mesh, base, mirrored, 1);
+        // The member's own chain, as far as a renderer would walk it.
+        const Mesh* steps[Batch::kLevels] = {&mesh};
+        while (part.levels < Batch::kLevels) {
+            const Mesh* prev = steps[part.levels - 1];
+            if (!prev->lod || prev->lod->vertexCount() == 0) break;
+            part.share[part.levels - 1] = prev->lodScreenShare;
+            steps[part.levels++] = prev->lod.get();
+        }
+        merged.levels = std::max(merged.levels, part.levels);
+        uint32_t base = 0;
+        for (int k = 0; k < Batch::kLevels; k++) {
+            part.first[k] = static_cast<uint32_t>(merged.idx[k].size());
+            if (k < part.levels) base = merged.addVertices(*steps[k], model);
+            part.count[k] = merged.addTriangles(*steps[std::min(k, part.levels - 1)], base, mirrored, k);
         }
         b.parts.push_back(part);
     }
@@ -286,7 +295,9 @@ void collectBatches(Collector& c) {
             const Batch::Part& part = b.parts[i];
             int detail = -1;
             if (v.frustum.intersects(part.bounds) && !(screenCulled && memberCulled(b, i, v, halfView))) {
-                detail = part.lodShare > 0.0f && c.screenShare(part.bounds) < part.lodShare ? 1 : 0;
+                float share = part.levels > 1 ? c.screenShare(part.bounds) : 1.0f;
+                detail = 0;
+                while (detail + 1 < part.levels && share < part.share[detail]) detail++;
                 Access::visibleFrame(*b.members[i].renderer) = frameNumber();
             }
             float distance = glm::length(part.bounds.center - v.position);

@@ -513,6 +513,31 @@ TEST_F(GlRender, StaticBatchesDrawEachMemberAtItsOwnDetailAndSkipThoseOutOfView)
     EXPECT_EQ(StaticBatch::memberCount(), 2);
 }
 
+TEST_F(GlRender, StaticBatchesWalkEachMembersChainOfStandIns) {
+    // A ball whose stand-in is a box whose own stand-in is a square, at three distances in one cell.
+    auto ball = Primitives::createMesh(PrimitiveShape::Sphere);
+    auto box = Primitives::createMesh(PrimitiveShape::Cube);
+    auto square = Primitives::createMesh(PrimitiveShape::Quad);
+    box->lod = square;
+    box->lodScreenShare = 0.05f;
+    ball->lod = box;
+    ball->lodScreenShare = 0.3f;
+    Camera& cam = camera({1, 0, 2}, {0, 0, 0});
+    cam.farPlane = 2000.0f;
+    Object& root = Scene::create("Raiz");
+    auto white = unlit({1, 1, 1, 1});
+    for (float z : {5.0f, 12.0f, 62.0f}) { // about 0.5, 0.15 and 0.025 of the view's height
+        Object& o = Scene::create("Bola");
+        o.add<MeshRenderer>(ball, white);
+        o.transform().setParent(&root.transform(), false);
+        o.transform().setPosition({1, 0, z});
+    }
+    ASSERT_EQ(StaticBatch::combine(root), 3);
+    shot("batch_chain");
+    EXPECT_EQ(Render::stats().triangles,
+              static_cast<int>(ball->triangleCount() + box->triangleCount() + square->triangleCount()));
+}
+
 // The shadow map keeps the static casters' depth while the sun and the view's region stay put and draws only
 // the moving caster again; with nothing moving the kept depth is read as it is. At both levels: the lower one
 // takes the map's coordinates from the vertices. Every point it reads lies inside the 320 x 180 picture: a
