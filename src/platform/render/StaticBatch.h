@@ -3,8 +3,9 @@
 // cell's bounds. Call combine once after building a static scene (a world). Members that later move, turn
 // off, change mesh or material, or are destroyed leave their batch and are drawn on their own again; the
 // batch is rebuilt without them. A view draws only the members it sees, each at the detail its own renderer
-// would pick (its Mesh::lod stand-in where it is small on screen, nothing where its LodGroup culls it), in
-// one draw per run of neighbouring members at one detail; the sun's shadow map takes every stand-in at once.
+// would pick (as far down its chain of Mesh::lod stand-ins as its size on screen allows, nothing where its
+// LodGroup culls it), in one draw per run of neighbouring members at one detail; the sun's shadow map takes
+// every member's first stand-in at once.
 #pragma once
 
 class Object;
