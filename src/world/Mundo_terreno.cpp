@@ -361,6 +361,19 @@ void orientar(const std::vector<vec3>& pos, const std::vector<vec3>& nor, std::v
     }
 }
 
+// A mesh lit by the given normals, its triangles turned to face along them.
+std::shared_ptr<Mesh> mallaLisa(const char* nombre, std::vector<vec3> pos, std::vector<vec3> nor, std::vector<vec2> uv,
+                                std::vector<uint32_t> tri) {
+    orientar(pos, nor, tri);
+    auto malla = Mesh::create(nombre);
+    malla->setPositions(std::move(pos));
+    malla->setNormals(std::move(nor));
+    malla->setUVs(std::move(uv));
+    malla->setIndices(std::move(tri));
+    malla->recalculateTangents();
+    return malla;
+}
+
 } // namespace
 
 std::shared_ptr<Mesh> Mundo::MallaEsfera(int lados, int anillos) {
@@ -389,14 +402,7 @@ std::shared_ptr<Mesh> Mundo::MallaEsfera(int lados, int anillos) {
             if (j + 1 < static_cast<uint32_t>(anillos)) tri.insert(tri.end(), {k, k + fila + 1, k + fila});
         }
     }
-    orientar(pos, nor, tri);
-    auto malla = Mesh::create("esfera");
-    malla->setPositions(std::move(pos));
-    malla->setNormals(std::move(nor));
-    malla->setUVs(std::move(uv));
-    malla->setIndices(std::move(tri));
-    malla->recalculateTangents();
-    return malla;
+    return mallaLisa("esfera", std::move(pos), std::move(nor), std::move(uv), std::move(tri));
 }
 
 std::shared_ptr<Mesh> Mundo::MallaTronco(int lados) {
@@ -428,12 +434,5 @@ std::shared_ptr<Mesh> Mundo::MallaTronco(int lados) {
     }
     for (uint32_t i = 0; i < static_cast<uint32_t>(lados); i++)
         tri.insert(tri.end(), {centro, centro + 1 + i, centro + 2 + i});
-    orientar(pos, nor, tri);
-    auto malla = Mesh::create("tronco");
-    malla->setPositions(std::move(pos));
-    malla->setNormals(std::move(nor));
-    malla->setUVs(std::move(uv));
-    malla->setIndices(std::move(tri));
-    malla->recalculateTangents();
-    return malla;
+    return mallaLisa("tronco", std::move(pos), std::move(nor), std::move(uv), std::move(tri));
 }

@@ -447,8 +447,9 @@ TEST(MundoTest, EsferaYTroncoSonCerradosYMiranAfuera) {
         // Faceted surfaces are a little smaller than the smooth ones they stand for.
         EXPECT_GT(area, 0.8 * c.area);
         EXPECT_LE(area, c.area);
-        for (const vec3& v : p)
-            if (c.esfera) ASSERT_NEAR(glm::length(v), 0.5f, 1e-5f);
+        if (c.esfera) {
+            for (const vec3& v : p) ASSERT_NEAR(glm::length(v), 0.5f, 1e-5f);
+        }
     }
 }
 
