@@ -4,9 +4,10 @@
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Color.h"
+#include "platform/render/Device.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/scene/Transform.h"
 #include "platform/render/Render.h"
+#include "platform/scene/Transform.h"
 #include "platform/util/Image.h"
 
 #include <glm/gtx/string_cast.hpp>
@@ -25,6 +26,11 @@ struct Shot {
 };
 
 // Renders the test scene for a number of fixed frames and captures the last one.
+// Shuts the app down however the test ends, so that a failed check leaves no window or context to the next test.
+struct ClosesTheApp {
+    ~ClosesTheApp() { App::shutdown(); }
+};
+
 bool renderScene(bool gles, const std::string& file, Shot& out) {
     std::filesystem::create_directories(TARVOK_TEST_OUTPUT);
     std::string path = std::string(TARVOK_TEST_OUTPUT) + "/" + file;
@@ -61,14 +67,18 @@ vec3 sample(const Shot& s, vec3 world) {
     return n ? sum / static_cast<float>(n) : vec3(-1.0f);
 }
 
-float luminance(vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+float luminance(vec3 c) {
+    return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+}
 
 // The sRGB bytes a linear colour is written as.
 vec3 encoded(vec3 linear) {
     return vec3(color::linearToSrgb(linear.x), color::linearToSrgb(linear.y), color::linearToSrgb(linear.z)) * 255.0f;
 }
 
-bool isGrass(vec3 c) { return c.y > c.x * 1.15f && c.y > c.z * 1.4f; }
+bool isGrass(vec3 c) {
+    return c.y > c.x * 1.15f && c.y > c.z * 1.4f;
+}
 
 void checkScene(const Shot& s) {
     const TestScene& t = s.scene;
@@ -78,7 +88,8 @@ void checkScene(const Shot& s) {
 
     // Shadowed ground clearly darker than the same ground in the sun.
     vec3 shade = sample(s, t.shadowPoint), sun = sample(s, t.litPoint);
-    EXPECT_LT(luminance(shade), luminance(sun) * 0.8f) << "shadow " << glm::to_string(shade) << " sun " << glm::to_string(sun);
+    EXPECT_LT(luminance(shade), luminance(sun) * 0.8f)
+        << "shadow " << glm::to_string(shade) << " sun " << glm::to_string(sun);
 
     // Beyond the fog's end only the fog colour is left.
     vec3 far = sample(s, t.farPoint), fog = vec3(t.fogColor) * 255.0f;
@@ -92,7 +103,8 @@ void checkScene(const Shot& s) {
     vec3 blended = sample(s, t.glowPoint);
     vec3 a = vec3(color::toLinear(t.backdropColor)), b = vec3(color::toLinear(t.glowColor));
     vec3 expected = encoded(a * (1.0f - t.glowColor.w) + b * t.glowColor.w);
-    EXPECT_LT(glm::length(blended - expected), 10.0f) << glm::to_string(blended) << " expected " << glm::to_string(expected);
+    EXPECT_LT(glm::length(blended - expected), 10.0f)
+        << glm::to_string(blended) << " expected " << glm::to_string(expected);
 
     // The lamp warms the ground under it.
     vec3 lamp = sample(s, t.lampPoint), away = sample(s, t.awayFromLampPoint);
@@ -134,6 +146,7 @@ void checkScene(const Shot& s) {
 } // namespace
 
 TEST(RenderSceneTest, Gl33PictureHasShadowsFogBlendingAndGrass) {
+    ClosesTheApp closes;
     Shot s;
     ASSERT_TRUE(renderScene(false, "render_gl33.png", s));
     checkScene(s);
@@ -141,6 +154,11 @@ TEST(RenderSceneTest, Gl33PictureHasShadowsFogBlendingAndGrass) {
     // Timer queries give each pass of the scene its share of the GPU's time, and the total is their sum.
     for (int i = 0; i < 6; i++) App::frame();
     const RenderStats& st = Render::stats();
+    if (Device::caps().gles) {
+        // A build that draws with GL ES alone (the phones' path) made this context ES too: no timer queries.
+        EXPECT_FALSE(st.gpuTimed);
+        return;
+    }
     ASSERT_TRUE(st.gpuTimed);
     for (RenderPass p : {RenderPass::Shadow0, RenderPass::Shadow1, RenderPass::Opaque, RenderPass::Grass,
                          RenderPass::Transparent, RenderPass::Particles, RenderPass::Post})
@@ -148,10 +166,10 @@ TEST(RenderSceneTest, Gl33PictureHasShadowsFogBlendingAndGrass) {
     double sum = 0.0;
     for (double ms : st.gpuMs) sum += ms;
     EXPECT_DOUBLE_EQ(st.gpuTotalMs, sum);
-    App::shutdown();
 }
 
 TEST(RenderSceneTest, GlesPictureHasShadowsFogBlendingAndGrass) {
+    ClosesTheApp closes;
     Shot s;
     ASSERT_TRUE(renderScene(true, "render_gles.png", s));
     checkScene(s);
@@ -165,10 +183,10 @@ TEST(RenderSceneTest, GlesPictureHasShadowsFogBlendingAndGrass) {
     long before = allocationCount();
     for (int i = 0; i < 3; i++) {
         for (size_t k = 0; k < s.scene.tufts.size(); k += 1023)
-            Render::drawInstanced(s.scene.tuft, s.scene.grass,
-                                  std::span<const mat4>(s.scene.tufts.data() + k, std::min<size_t>(1023, s.scene.tufts.size() - k)));
+            Render::drawInstanced(
+                s.scene.tuft, s.scene.grass,
+                std::span<const mat4>(s.scene.tufts.data() + k, std::min<size_t>(1023, s.scene.tufts.size() - k)));
         Render::renderFrame();
     }
     EXPECT_EQ(allocationCount() - before, 0);
-    App::shutdown();
 }
