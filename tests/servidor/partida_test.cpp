@@ -133,17 +133,22 @@ TEST(PartidaTest, ElJuegoEntraConBotsMuereAnteUnoYReaparece) {
     EXPECT_TRUE(p.MuertaPorBot);
     EXPECT_TRUE(p.VivaTrasMorir);
 
-    // The game's own log: it played, and the respawn moved it at once to a far spawn point.
+    // The game's own log: it played, and the respawn moved it at once to one of the map's spawn points: a
+    // jump between two positions a second apart that no run covers, landing by a spawn point (the player walks
+    // on from it, the log keeps a position a second). Which point the server picks depends on where the bots
+    // stand; the nearest one to the fall may be close.
     auto registro = Registro(d);
     EXPECT_TRUE(LlegoAJugar(registro));
+    const servidor::Mapa& mapa = servidor::Mapa::Valle();
     bool reaparecio = false;
     std::optional<vec3> antes;
     for (const Json& e : registro) {
         if (e.value("ev", "") != "posicion" || !e["p"].is_array() || e["p"].size() != 3) continue;
         vec3 q(e["p"][0].get<float>(), e["p"][1].get<float>(), e["p"][2].get<float>());
-        bool enPad = false;
-        for (const auto& [x, z] : servidor::Mapa::Valle().Teles()) enPad |= std::hypot(q.x - x, q.z - z) < 4.0f;
-        if (antes && glm::distance(*antes, q) > 20.0f && !enPad) reaparecio = true;
+        bool enPad = false, enAparicion = false;
+        for (const auto& [x, z] : mapa.Teles()) enPad |= std::hypot(q.x - x, q.z - z) < 4.0f;
+        for (const vec3& a : mapa.Apariciones()) enAparicion |= std::hypot(q.x - a.x, q.z - a.z) < 6.0f;
+        if (antes && glm::distance(*antes, q) > 10.0f && enAparicion && !enPad) reaparecio = true;
         antes = q;
     }
     EXPECT_TRUE(reaparecio);
